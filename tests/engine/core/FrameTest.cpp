@@ -1,0 +1,148 @@
+// The frame order, start rules, fixed steps and time.
+
+#include <gtest/gtest.h>
+
+#include "Recorder.h"
+#include "engine/core/Stepping.h"
+
+namespace engine::test {
+namespace {
+
+// Writes the phase in which each of its routine's waits resumes.
+class Waiter : public Recorder {
+ public:
+  using Recorder::Recorder;
+  void onStart() override {
+    Recorder::onStart();
+    startRoutine("r", run());
+  }
+  Routine run() {
+    note("routine first step");
+    co_await wait::fixedStep();
+    note("after fixed wait");
+    co_await wait::nextFrame();
+    note("after frame wait");
+    co_await wait::endOfFrame();
+    note("after end-of-frame wait");
+  }
+};
+
+class PhaseProbe : public WorldSystem {
+ public:
+  explicit PhaseProbe(Journal j) : j_(std::move(j)) {}
+  void inputPoll(World&) override { j_->push_back("input"); }
+  void physicsStep(World&, float) override { j_->push_back("physics"); }
+  void networkPump(World&) override { j_->push_back("pump"); }
+  void animate(World&, float) override { j_->push_back("animate"); }
+  void networkSend(World&) override { j_->push_back("send"); }
+  void render(World&) override { j_->push_back("render"); }
+  Journal j_;
+};
+
+TEST(Frame, OrderOfHooksPhasesAndRoutinesOverFrames) {
+  World world;
+  auto j = makeJournal();
+  world.addSystem<PhaseProbe>(j);
+  WorldScope scope(world);
+  world.createObject("a").addComponent<Waiter>(j, "a");
+  EXPECT_EQ(*j, (std::vector<std::string>{"a:create", "a:enable"}));
+  j->clear();
+
+  // 1/50 s frames: exactly one fixed step each.
+  world.step(0.02f);
+  // The fixed-step wait resumes after the fixed hooks of the first fixed step after the wait.
+  EXPECT_EQ(*j, (std::vector<std::string>{"input", "a:start", "a:routine first step", "a:fixed", "a:after fixed wait",
+                                          "physics", "pump", "a:update", "animate", "a:late", "send", "render"}));
+  j->clear();
+  // The next-frame wait resumes after the per-frame hooks; the end-of-frame wait after drawing.
+  world.step(0.02f);
+  EXPECT_EQ(*j, (std::vector<std::string>{"input", "a:fixed", "physics", "pump", "a:update", "a:after frame wait",
+                                          "animate", "a:late", "send", "render", "a:after end-of-frame wait"}));
+  j->clear();
+  world.step(0.02f);
+  EXPECT_EQ(*j, (std::vector<std::string>{"input", "a:fixed", "physics", "pump", "a:update", "animate", "a:late",
+                                          "send", "render"}));
+}
+
+TEST(Frame, FixedStepsFollowScaledTime) {
+  struct Case {
+    float dt, timeScale;
+    std::vector<int> stepsPerFrame;
+  } cases[] = {
+      {1.0f / 60, 1, {0, 1, 1, 1, 1}},  // 60 fps over a 50 Hz step
+      {0.012f, 1, {0, 1, 0, 1}},
+      {0.05f, 1, {2, 3, 2, 3}},           // 2.5 steps a frame
+      {0.02f, 0, {0, 0, 0}},              // paused
+      {0.02f, 2, {2, 2, 2}},
+      {5.0f, 1, {16, 17}},                // a stall: at most a third of a second of steps
+  };
+  for (const Case& c : cases) {
+    World world;
+    WorldScope scope(world);
+    world.time().timeScale = c.timeScale;
+    int fixed = 0;
+    struct Counter : Component {
+      int* n = nullptr;
+      void onFixedUpdate() override { ++*n; }
+    };
+    world.createObject("c").addComponent<Counter>().n = &fixed;
+    std::vector<int> got;
+    for (std::size_t i = 0; i < c.stepsPerFrame.size(); ++i) {
+      int before = fixed;
+      world.step(c.dt);
+      got.push_back(fixed - before);
+    }
+    EXPECT_EQ(got, c.stepsPerFrame) << "dt " << c.dt << " scale " << c.timeScale;
+  }
+}
+
+TEST(Frame, ComponentCreatedDuringFrameGetsStartBeforeItsFirstUpdate) {
+  World world;
+  auto j = makeJournal();
+  WorldScope scope(world);
+  struct Spawner : Recorder {
+    using Recorder::Recorder;
+    bool done = false;
+    void onUpdate() override {
+      Recorder::onUpdate();
+      if (!done) gameObject().world().createObject("b").addComponent<Recorder>(journal_, "b");
+      done = true;
+    }
+  };
+  world.createObject("a").addComponent<Spawner>(j, "a");
+  world.step(0.01f);
+  world.step(0.01f);
+  EXPECT_EQ(*j, (std::vector<std::string>{"a:create", "a:enable", "a:start", "a:update", "b:create", "b:enable",
+                                          "a:late", "b:start", "a:fixed", "b:fixed", "a:update", "b:update",
+                                          "a:late", "b:late"}));
+}
+
+TEST(Frame, DisabledComponentStartsWhenFirstEnabled) {
+  World world;
+  auto j = makeJournal();
+  WorldScope scope(world);
+  GameObject& o = world.createObject("a");
+  world.beginBatch();
+  auto& r = o.addComponent<Recorder>(j, "a");
+  r.setEnabled(false);
+  world.endBatch();
+  world.step(0.01f);
+  EXPECT_EQ(*j, (std::vector<std::string>{"a:create"}));
+  r.setEnabled(true);
+  world.step(0.01f);
+  EXPECT_EQ(*j, (std::vector<std::string>{"a:create", "a:enable", "a:start", "a:fixed", "a:update", "a:late"}));
+}
+
+TEST(Frame, TimeAdvancesByScaledClampedDelta) {
+  World world;
+  world.step(0.1f);
+  world.time().timeScale = 0.5f;
+  world.step(0.1f);
+  world.step(2.0f);  // clamped to the maximum delta
+  EXPECT_NEAR(world.time().time, 0.1 + 0.05 + 0.3333 * 0.5, 1e-5);
+  EXPECT_NEAR(world.time().unscaledTime, 2.2, 1e-5);
+  EXPECT_EQ(world.time().frameCount, 3u);
+}
+
+}  // namespace
+}  // namespace engine::test
