@@ -1,0 +1,63 @@
+#include "apps/bleedout/Options.h"
+
+#include <charconv>
+
+namespace app {
+namespace {
+
+bool validServer(const std::string& s) {
+  const auto colon = s.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == s.size()) return false;
+  int port = 0;
+  const char* first = s.data() + colon + 1;
+  const char* last = s.data() + s.size();
+  auto [end, ec] = std::from_chars(first, last, port);
+  return ec == std::errc() && end == last && port > 0 && port < 65536;
+}
+
+}  // namespace
+
+const char* usage() {
+  return "usage: bleedout [--headless] [--server HOST:PORT] [--data-dir DIR]\n";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+  ParseResult r;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* name) -> const std::string* {
+      if (i + 1 >= args.size()) {
+        r.error = std::string(name) + " needs a value";
+        return nullptr;
+      }
+      return &args[++i];
+    };
+    if (a == "--headless") {
+      r.options.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      r.options.help = true;
+    } else if (a == "--data-dir") {
+      const std::string* v = value("--data-dir");
+      if (!v) return r;
+      if (v->empty()) {
+        r.error = "--data-dir needs a folder";
+        return r;
+      }
+      r.options.dataDir = *v;
+    } else if (a == "--server") {
+      const std::string* v = value("--server");
+      if (!v) return r;
+      if (!validServer(*v)) {
+        r.error = "--server wants HOST:PORT, got '" + *v + "'";
+        return r;
+      }
+      r.options.server = *v;
+    } else {
+      r.error = "unknown option '" + a + "'";
+      return r;
+    }
+  }
+  return r;
+}
+
+}  // namespace app

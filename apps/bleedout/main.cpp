@@ -1,0 +1,38 @@
+// The game: one world, started in the menu scene, stepped against the wall clock.
+
+#include <csignal>
+#include <cstdio>
+
+#include "apps/bleedout/Options.h"
+#include "engine/core/Settings.h"
+#include "engine/core/World.h"
+#include "game/scenes/GameScenes.h"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void onSignal(int) { g_stop = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  const app::ParseResult parsed = app::parseOptions({argv + 1, argv + argc});
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "bleedout: %s\n%s", parsed.error.c_str(), app::usage());
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::fputs(app::usage(), stdout);
+    return 0;
+  }
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+
+  const auto dataDir = engine::resolveDataDir(parsed.options.dataDir);
+  engine::World world({.catalog = &game::gameCatalog(),
+                       .settings = engine::Settings::openFile(engine::profileFile(dataDir)),
+                       .seed = 0,
+                       .name = "client"});
+  world.setTargetFrameRate(120);
+  world.loadSceneNow(game::kMenuScene);
+  world.run([] { return g_stop == 0; });
+  return 0;
+}
