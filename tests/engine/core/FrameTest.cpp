@@ -144,5 +144,24 @@ TEST(Frame, TimeAdvancesByScaledClampedDelta) {
   EXPECT_EQ(world.time().frameCount, 3u);
 }
 
+TEST(Stepping, StepsEveryWorldUntilTheConditionAndCallsTheHookBetween) {
+  World a, b;
+  World* both[] = {&a, &b};
+  int between = 0;
+  StepOptions opts;
+  opts.dt = 0.05f;
+  opts.between = [&] { ++between; };
+  EXPECT_TRUE(stepUntil(both, [&] { return b.time().time >= 0.5; }, opts));
+  EXPECT_EQ(a.time().frameCount, 10u);
+  EXPECT_EQ(b.time().frameCount, 10u);
+  EXPECT_EQ(between, 10);
+
+  opts.maxFrames = 3;
+  EXPECT_FALSE(stepUntil(a, [] { return false; }, opts)) << "gives up at its limit";
+  EXPECT_EQ(a.time().frameCount, 13u);
+  stepFrames(b, 4, opts);
+  EXPECT_EQ(b.time().frameCount, 14u);
+}
+
 }  // namespace
 }  // namespace engine::test
