@@ -68,7 +68,7 @@ class MethodTable {
 
  private:
   template <class T, class F, std::size_t... I>
-  static decltype(auto) invokeWith(T& self, F fn, std::span<const Value> args, std::index_sequence<I...>) {
+  static decltype(auto) invokeWith(T& self, F fn, [[maybe_unused]] std::span<const Value> args, std::index_sequence<I...>) {
     return (self.*fn)(ValueTraitsOf<std::tuple_element_t<I, ArgsOf<F>>>::get(args[I])...);
   }
   template <class F>
