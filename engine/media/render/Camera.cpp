@@ -4,15 +4,14 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "engine/media/EnabledList.h"
 #include "engine/math/Quat.h"
 
 namespace engine {
 
 namespace {
 const std::size_t kScreenSlot = World::allocateSlot();
-const std::size_t kCamerasSlot = World::allocateSlot();
-
-using CameraList = std::vector<Ref<Camera>>;
+const EnabledList<Camera> cameras;
 
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 }  // namespace
@@ -51,19 +50,9 @@ Vec3 Camera::worldToScreenPoint(Vec3 point) const {
   return {(nx + 1.0f) * 0.5f * static_cast<float>(s.width), (ny + 1.0f) * 0.5f * static_cast<float>(s.height), local.z};
 }
 
-void Camera::onEnable() { world().slot<CameraList>(kCamerasSlot).push_back(Ref<Camera>(this)); }
-
-void Camera::onDisable() {
-  auto& list = world().slot<CameraList>(kCamerasSlot);
-  std::erase_if(list, [this](const Ref<Camera>& c) { return !c || c.get() == this; });
-}
-
-std::vector<Camera*> Camera::all(World& world) {
-  std::vector<Camera*> out;
-  for (auto& c : world.slot<CameraList>(kCamerasSlot))
-    if (c && c->isActiveAndEnabled()) out.push_back(c.get());
-  return out;
-}
+void Camera::onEnable() { cameras.add(*this); }
+void Camera::onDisable() { cameras.remove(*this); }
+std::vector<Camera*> Camera::all(World& world) { return cameras.of(world); }
 
 Camera* Camera::main(World& world) {
   for (Camera* c : all(world))
