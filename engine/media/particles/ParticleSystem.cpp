@@ -30,49 +30,26 @@ std::uint64_t nextSeed() {
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 }  // namespace
 
-ParticleSystem::ParticleSystem() : random_(nextSeed()) {}
-
-// A copy starts with no particles and no events of its own, as a fresh system with the same
-// settings would.
-ParticleSystem::ParticleSystem(const ParticleSystem& other)
-    : Component(other),
-      duration(other.duration),
-      loop(other.loop),
-      playOnAwake(other.playOnAwake),
-      rateOverTime(other.rateOverTime),
-      bursts(other.bursts),
-      maxParticles(other.maxParticles),
-      coneAngle(other.coneAngle),
-      startSpeed(other.startSpeed),
-      startLifetime(other.startLifetime),
-      startSize(other.startSize),
-      startColor(other.startColor),
-      gravityModifier(other.gravityModifier),
-      collisions(other.collisions),
-      collidesWith(other.collidesWith),
-      bounce(other.bounce),
-      lifetimeLoss(other.lifetimeLoss),
-      sendCollisionMessages(other.sendCollisionMessages),
-      random_(nextSeed()) {}
+ParticleSystem::Runtime::Runtime() : random(nextSeed()) {}
 
 void ParticleSystem::play() {
-  if (!playing_) {
-    cycleTime_ = 0;
-    emitDebt_ = 0;
+  if (!run_.playing) {
+    run_.cycleTime = 0;
+    run_.emitDebt = 0;
   }
-  playing_ = true;
+  run_.playing = true;
 }
 
 void ParticleSystem::stop(bool clearParticles) {
-  playing_ = false;
-  if (clearParticles) particles_.clear();
+  run_.playing = false;
+  if (clearParticles) run_.particles.clear();
 }
 
 void ParticleSystem::emitOne() {
-  if (static_cast<int>(particles_.size()) >= std::max(0, maxParticles)) return;
+  if (static_cast<int>(run_.particles.size()) >= std::max(0, maxParticles)) return;
   // A direction within the cone: a random tilt from the axis, then a random turn around it.
-  float tilt = std::clamp(finiteOr(coneAngle, 0), 0.0f, 180.0f) * random_.value();
-  float turn = random_.range(0.0f, 360.0f);
+  float tilt = std::clamp(finiteOr(coneAngle, 0), 0.0f, 180.0f) * run_.random.value();
+  float turn = run_.random.range(0.0f, 360.0f);
   Vec3 local{std::sin(tilt * kDegToRad) * std::cos(turn * kDegToRad), std::sin(tilt * kDegToRad) * std::sin(turn * kDegToRad),
              std::cos(tilt * kDegToRad)};
   Particle p;
@@ -81,7 +58,7 @@ void ParticleSystem::emitOne() {
   p.lifetime = std::max(0.0f, finiteOr(startLifetime, 0));
   p.size = startSize;
   p.color = startColor;
-  particles_.push_back(p);
+  run_.particles.push_back(p);
 }
 
 void ParticleSystem::emit(int count) {
@@ -89,28 +66,28 @@ void ParticleSystem::emit(int count) {
 }
 
 void ParticleSystem::simulate(float dt, ParticleCollisionQuery* query) {
-  events_.clear();
+  run_.events.clear();
   if (!(dt > 0) || !std::isfinite(dt)) return;
 
   // Move and age what is alive first, so that new particles start at the emitter this step.
   const Vec3 gravity = kGravity * finiteOr(gravityModifier, 0);
-  for (std::size_t i = 0; i < particles_.size();) {
-    Particle& p = particles_[i];
+  for (std::size_t i = 0; i < run_.particles.size();) {
+    Particle& p = run_.particles[i];
     p.age += dt;
     if (p.age >= p.lifetime) {
-      particles_[i] = particles_.back();
-      particles_.pop_back();
+      run_.particles[i] = run_.particles.back();
+      run_.particles.pop_back();
       continue;
     }
     p.velocity += gravity * dt;
     Vec3 next = p.position + p.velocity * dt;
     if (collisions && query) {
       if (auto hit = query->firstHit(p.position, next, collidesWith)) {
-        events_.push_back({hit->point, hit->normal, p.velocity, Ref<GameObject>(hit->object)});
+        run_.events.push_back({hit->point, hit->normal, p.velocity, Ref<GameObject>(hit->object)});
         p.age += std::clamp(finiteOr(lifetimeLoss, 1), 0.0f, 1.0f) * p.lifetime;
         if (p.age >= p.lifetime) {
-          particles_[i] = particles_.back();
-          particles_.pop_back();
+          run_.particles[i] = run_.particles.back();
+          run_.particles.pop_back();
           continue;
         }
         p.velocity = reflect(p.velocity, hit->normal) * std::max(0.0f, finiteOr(bounce, 0));
@@ -121,10 +98,10 @@ void ParticleSystem::simulate(float dt, ParticleCollisionQuery* query) {
     ++i;
   }
 
-  if (playing_) {
+  if (run_.playing) {
     const float length = std::max(finiteOr(duration, 0), 1e-3f);
-    const float from = cycleTime_;
-    const float to = cycleTime_ + dt;
+    const float from = run_.cycleTime;
+    const float to = run_.cycleTime + dt;
     // Bursts whose time falls in [from, to), cycle by cycle; a long step in a short looping
     // cycle replays a bounded number of cycles.
     const int cycles = loop ? std::min(static_cast<int>(to / length), kMaxCyclesPerStep) : 0;
@@ -133,22 +110,22 @@ void ParticleSystem::simulate(float dt, ParticleCollisionQuery* query) {
         float t = static_cast<float>(k) * length + std::clamp(b.time, 0.0f, length);
         if (t >= from && t < to) emit(b.count);
       }
-    emitDebt_ += std::max(0.0f, finiteOr(rateOverTime, 0)) * std::min(dt, loop ? dt : std::max(0.0f, length - cycleTime_));
+    run_.emitDebt += std::max(0.0f, finiteOr(rateOverTime, 0)) * std::min(dt, loop ? dt : std::max(0.0f, length - run_.cycleTime));
     // The tolerance keeps rounding in the summed frame times from losing a particle.
-    int n = static_cast<int>(emitDebt_ + 1e-4f);
-    emitDebt_ -= static_cast<float>(n);
+    int n = static_cast<int>(run_.emitDebt + 1e-4f);
+    run_.emitDebt -= static_cast<float>(n);
     emit(n);
-    cycleTime_ = loop ? std::fmod(to, length) : std::min(to, length);
-    if (!loop && cycleTime_ >= length && particles_.empty()) playing_ = false;
+    run_.cycleTime = loop ? std::fmod(to, length) : std::min(to, length);
+    if (!loop && run_.cycleTime >= length && run_.particles.empty()) run_.playing = false;
   }
 
-  if (!events_.empty() && sendCollisionMessages) notifyCollisions();
+  if (!run_.events.empty() && sendCollisionMessages) notifyCollisions();
 }
 
 void ParticleSystem::notifyCollisions() {
   // Once per object hit, in the order of the first hit on it; the hooks read the events.
   std::vector<Ref<GameObject>> others;
-  for (const auto& e : events_)
+  for (const auto& e : run_.events)
     if (e.other && std::find(others.begin(), others.end(), e.other) == others.end()) others.push_back(e.other);
   Ref<GameObject> self(gameObject());
   for (auto& other : others) {
@@ -162,15 +139,15 @@ void ParticleSystem::notifyCollisions() {
 
 int ParticleSystem::getCollisionEvents(const GameObject& other, std::vector<ParticleCollisionEvent>& out) const {
   out.clear();
-  for (const auto& e : events_)
+  for (const auto& e : run_.events)
     if (e.other.get() == &other) out.push_back(e);
   return static_cast<int>(out.size());
 }
 
 void ParticleSystem::onEnable() {
   systems.add(*this);
-  if (playOnAwake && !awoken_) play();
-  awoken_ = true;
+  if (playOnAwake && !run_.awoken) play();
+  run_.awoken = true;
 }
 
 void ParticleSystem::onDisable() { systems.remove(*this); }

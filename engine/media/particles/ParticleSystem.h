@@ -37,8 +37,6 @@ class ParticleSystem : public Component {
     int count = 0;
   };
 
-  ParticleSystem();
-  ParticleSystem(const ParticleSystem& other);
 
   // Emission. Particles leave the object's position within a cone around its forward axis.
   float duration = 5;  // one cycle, in seconds
@@ -65,14 +63,14 @@ class ParticleSystem : public Component {
   void play();
   // Stops emitting; with clear, the particles alive go too.
   void stop(bool clear = false);
-  void clear() { particles_.clear(); }
+  void clear() { run_.particles.clear(); }
   // Emits this many particles now, whether or not the system plays.
   void emit(int count);
   // Emitting, or still showing particles of a cycle that ended by itself.
-  bool isPlaying() const { return playing_; }
-  int particleCount() const { return static_cast<int>(particles_.size()); }
-  const std::vector<Particle>& particles() const { return particles_; }
-  float time() const { return cycleTime_; }
+  bool isPlaying() const { return run_.playing; }
+  int particleCount() const { return static_cast<int>(run_.particles.size()); }
+  const std::vector<Particle>& particles() const { return run_.particles; }
+  float time() const { return run_.cycleTime; }
 
   // The collision events of the last step against that object: fills `out` (cleared first) and
   // returns how many there are.
@@ -80,7 +78,7 @@ class ParticleSystem : public Component {
 
   // One step of the particles phase; `query` may be null (no world to collide with).
   void simulate(float dt, ParticleCollisionQuery* query);
-  void setRandomSeed(std::uint64_t seed) { random_.seed(seed); }
+  void setRandomSeed(std::uint64_t seed) { run_.random.seed(seed); }
 
   void onEnable() override;
   void onDisable() override;
@@ -91,13 +89,21 @@ class ParticleSystem : public Component {
   void emitOne();
   void notifyCollisions();
 
-  Random random_;
-  std::vector<Particle> particles_;
-  std::vector<ParticleCollisionEvent> events_;
-  bool playing_ = false;
-  bool awoken_ = false;
-  float cycleTime_ = 0;
-  float emitDebt_ = 0;
+  // What a system is doing now. A copy of a system takes the settings above and starts afresh
+  // here, as a new system would, with a random sequence of its own.
+  struct Runtime {
+    Runtime();
+    Runtime(const Runtime&) : Runtime() {}
+    Runtime& operator=(const Runtime&) = delete;
+    Random random;
+    std::vector<Particle> particles;
+    std::vector<ParticleCollisionEvent> events;
+    bool playing = false;
+    bool awoken = false;
+    float cycleTime = 0;
+    float emitDebt = 0;
+  };
+  Runtime run_;
 };
 
 }  // namespace engine
