@@ -13,7 +13,7 @@ namespace {
 class Floor : public engine::ParticleCollisionQuery {
  public:
   explicit Floor(engine::GameObject& o) : object_(o) {}
-  std::optional<engine::ParticleHit> firstHit(engine::Vec3 from, engine::Vec3 to, int) override {
+  std::optional<engine::ParticleHit> firstHit(engine::Vec3 from, engine::Vec3 to, std::uint32_t) override {
     if (!(from.y >= 0 && to.y < 0)) return std::nullopt;
     float t = from.y / (from.y - to.y);
     return engine::ParticleHit{from + (to - from) * t, engine::Vec3::up(), &object_};

@@ -54,7 +54,7 @@ class ParticleSystem : public Component {
 
   // Collisions with the world, when on.
   bool collisions = false;
-  int collidesWith = ~0;     // layer mask
+  std::uint32_t collidesWith = 0xFFFFFFFFu;  // layer mask
   float bounce = 0;          // share of the speed kept when a particle bounces
   float lifetimeLoss = 1;    // share of its lifetime a hit costs; 1 removes it
   // Whether collisions are reported to the components of this object.

@@ -20,7 +20,7 @@ namespace {
 class SplitFloor : public ParticleCollisionQuery {
  public:
   SplitFloor(GameObject& left, GameObject& right) : left_(left), right_(right) {}
-  std::optional<ParticleHit> firstHit(Vec3 from, Vec3 to, int layerMask) override {
+  std::optional<ParticleHit> firstHit(Vec3 from, Vec3 to, std::uint32_t layerMask) override {
     masks.push_back(layerMask);
     if (!(from.y >= 0 && to.y < 0)) return std::nullopt;
     float t = from.y / (from.y - to.y);
@@ -28,7 +28,7 @@ class SplitFloor : public ParticleCollisionQuery {
     p.y = 0;
     return ParticleHit{p, Vec3::up(), p.x < 0 ? &left_ : &right_};
   }
-  std::vector<int> masks;
+  std::vector<std::uint32_t> masks;
 
  private:
   GameObject& left_;
@@ -83,7 +83,7 @@ TEST_F(ParticleTest, ParticlesOverAFloorReportCollisionsOnTheFloorPerObjectHit) 
   ps.coneAngle = 30;
   ps.gravityModifier = 1;
   ps.collisions = true;
-  ps.collidesWith = 1 << 0 | 1 << 8;
+  ps.collidesWith = 1u << 0 | 1u << 8;
 
   frames(1, 0.02f);  // the burst leaves the emitter
   EXPECT_EQ(ps.particleCount(), 40);
@@ -109,7 +109,7 @@ TEST_F(ParticleTest, ParticlesOverAFloorReportCollisionsOnTheFloorPerObjectHit) 
   EXPECT_EQ(total, 40u);
   // One notification per object hit in a step, never two for the same object.
   EXPECT_LE(reader.calls.size(), 2u * 30u);
-  EXPECT_EQ(floor.masks.front(), 1 << 0 | 1 << 8);
+  EXPECT_EQ(floor.masks.front(), 1u << 0 | 1u << 8);
 }
 
 TEST_F(ParticleTest, EventsLastUntilTheNextStepAndOnlyForTheirObject) {
