@@ -1,0 +1,16 @@
+#include "engine/media/audio/AudioSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+float HeadlessAudioBackend::mixedGain(const AudioPlay& p) {
+  float g = p.gain();
+  return std::isfinite(g) ? std::clamp(g, 0.0f, kMaxGain) : (g > 0 ? kMaxGain : 0.0f);
+}
+
+AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend)
+    : backend_(backend ? std::move(backend) : std::make_unique<HeadlessAudioBackend>()) {}
+
+}  // namespace engine

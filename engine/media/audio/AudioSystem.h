@@ -1,0 +1,66 @@
+#pragma once
+// The audio service of a world: sources hand what they play to its backend. The headless
+// backend keeps a log of it; a device backend mixes it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/System.h"
+
+namespace engine {
+
+struct AudioPlay {
+  std::string object;  // the source's object
+  std::string clip;
+  float volume = 1;       // the source's volume
+  float volumeScale = 1;  // as the one-shot asked, unclamped; 1 for the own clip
+  float pitch = 1;
+  bool oneShot = false;
+  bool loop = false;
+  double time = 0;  // unscaled world time
+
+  float gain() const { return volume * volumeScale; }
+};
+
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  virtual void play(const AudioPlay& play) = 0;
+  virtual void stop(const std::string& object, double time) = 0;
+};
+
+class HeadlessAudioBackend : public AudioBackend {
+ public:
+  // The mixer's limit: whatever the gains asked, output never exceeds full scale.
+  static constexpr float kMaxGain = 1.0f;
+
+  void play(const AudioPlay& play) override { log_.push_back(play); }
+  void stop(const std::string& object, double) override { stops_.push_back(object); }
+
+  const std::vector<AudioPlay>& log() const { return log_; }
+  const std::vector<std::string>& stops() const { return stops_; }
+  void clear() {
+    log_.clear();
+    stops_.clear();
+  }
+  // The gain the mixer applies to a logged play.
+  static float mixedGain(const AudioPlay& p);
+
+ private:
+  std::vector<AudioPlay> log_;
+  std::vector<std::string> stops_;
+};
+
+class AudioSystem : public WorldSystem {
+ public:
+  explicit AudioSystem(std::unique_ptr<AudioBackend> backend = nullptr);
+  AudioBackend& backend() { return *backend_; }
+  // The headless backend, or null when another one is in use.
+  HeadlessAudioBackend* headless() { return dynamic_cast<HeadlessAudioBackend*>(backend_.get()); }
+
+ private:
+  std::unique_ptr<AudioBackend> backend_;
+};
+
+}  // namespace engine
