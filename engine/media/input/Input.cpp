@@ -240,6 +240,7 @@ void Input::dispatchPointers() {
       PointerState st;
       st.pressPosition = st.last = in.position;
       GameObject* hit = uiPicker_ ? uiPicker_(in.position) : nullptr;
+      pointerPressed_.emit(hit);
       PointerEvent e{in.id, in.position, in.position, {}, nullptr, false};
       if (hit) {
         st.ui = true;

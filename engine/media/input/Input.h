@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/core/System.h"
 #include "engine/math/Vec.h"
 #include "engine/media/input/KeyCode.h"
@@ -131,6 +132,8 @@ class Input : public WorldSystem {
   // The UI: the topmost element under a screen point that accepts the hit, or null.
   using ScreenPicker = std::function<GameObject*(Vec2 screenPoint)>;
   void setUiPicker(ScreenPicker picker) { uiPicker_ = std::move(picker); }
+  // Each pointer press, with the UI object it hit (null: none), before anyone handles it.
+  Signal<GameObject*>& pointerPressed() { return pointerPressed_; }
   // The screen point as a ray from the main camera (set by the rendering side), and the
   // physics world's first collider along a ray (set by the physics side).
   using ScreenRay = std::function<bool(Vec2 screenPoint, Vec3& origin, Vec3& direction)>;
@@ -174,6 +177,7 @@ class Input : public WorldSystem {
   std::vector<Ref<InputRig>> rigs_;
   ScriptedInput script_;
   ScreenPicker uiPicker_;
+  Signal<GameObject*> pointerPressed_;
   ScreenRay screenRay_;
   RayPicker rayPicker_;
   bool cursorLocked_ = false;
