@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
+#include "engine/media/render/Camera.h"
 #include "engine/media/input/TouchControls.h"
 
 namespace engine {
@@ -209,10 +210,18 @@ PointerHandler* Input::handlerFor(GameObject* hit, GameObject** owner) const {
   return nullptr;
 }
 
-GameObject* Input::pickCollider(Vec2 point) const {
-  if (!screenRay_ || !rayPicker_) return nullptr;
+GameObject* Input::pickCollider(World& world, Vec2 point) const {
+  if (!rayPicker_) return nullptr;
   Vec3 origin{}, direction{};
-  if (!screenRay_(point, origin, direction)) return nullptr;
+  if (screenRay_) {
+    if (!screenRay_(point, origin, direction)) return nullptr;
+  } else if (const Camera* cam = Camera::main(world)) {
+    const Ray ray = cam->screenPointToRay(point);
+    origin = ray.origin;
+    direction = ray.direction;
+  } else {
+    return nullptr;
+  }
   return rayPicker_(origin, direction);
 }
 
@@ -231,7 +240,7 @@ void tellComponents(GameObject& o, bool down) {
 }
 }  // namespace
 
-void Input::dispatchPointers() {
+void Input::dispatchPointers(World& world) {
   std::vector<PointerEventIn> events;
   events.swap(pointerEvents_);
   for (const PointerEventIn& in : events) {
@@ -252,7 +261,7 @@ void Input::dispatchPointers() {
           h->pointerDown(e);
           continue;
         }
-      } else if (GameObject* obj = pickCollider(in.position)) {
+      } else if (GameObject* obj = pickCollider(world, in.position)) {
         st.collider = Ref<GameObject>(obj);
         pointers_[in.id] = st;
         tellComponents(*obj, true);
@@ -281,14 +290,14 @@ void Input::dispatchPointers() {
       e.overPressed = now && (now == done.target.get() || now->transform().isChildOf(done.target->transform()));
       h->pointerUp(e);
     } else if (done.collider) {
-      if (pickCollider(in.position) == done.collider.get()) tellComponents(*done.collider, false);
+      if (pickCollider(world, in.position) == done.collider.get()) tellComponents(*done.collider, false);
     }
   }
 }
 
 void Input::inputPoll(World& world) {
   applyScript(world.time().unscaledTime);
-  dispatchPointers();
+  dispatchPointers(world);
   std::erase_if(rigs_, [](const Ref<InputRig>& r) { return !r; });
 
   // Gamepad buttons as keys.

@@ -134,8 +134,8 @@ class Input : public WorldSystem {
   void setUiPicker(ScreenPicker picker) { uiPicker_ = std::move(picker); }
   // Each pointer press, with the UI object it hit (null: none), before anyone handles it.
   Signal<GameObject*>& pointerPressed() { return pointerPressed_; }
-  // The screen point as a ray from the main camera (set by the rendering side), and the
-  // physics world's first collider along a ray (set by the physics side).
+  // The screen point as a ray (by default from the main camera), and the physics world's
+  // first collider along a ray (set by the physics side; without it colliders take no clicks).
   using ScreenRay = std::function<bool(Vec2 screenPoint, Vec3& origin, Vec3& direction)>;
   using RayPicker = std::function<GameObject*(Vec3 origin, Vec3 direction)>;
   void setScreenRay(ScreenRay ray) { screenRay_ = std::move(ray); }
@@ -161,8 +161,8 @@ class Input : public WorldSystem {
     bool ui = false;
   };
   void applyScript(double now);
-  void dispatchPointers();
-  GameObject* pickCollider(Vec2 point) const;
+  void dispatchPointers(World& world);
+  GameObject* pickCollider(World& world, Vec2 point) const;
   PointerHandler* handlerFor(GameObject* hit, GameObject** owner) const;
 
   KeyTrack keyboard_, mouseButtons_, scripted_, gamepadKeys_;

@@ -9,6 +9,7 @@
 #include "engine/core/Stepping.h"
 #include "engine/core/World.h"
 #include "engine/media/input/TouchControls.h"
+#include "engine/media/render/Camera.h"
 
 namespace engine {
 namespace {
@@ -304,6 +305,30 @@ TEST_F(InputTest, PointerOnColliderAfterUi) {
   input.pointerUp(0, {1, 1});
   frame();
   EXPECT_EQ(clicks.downs, 2);
+}
+
+TEST_F(InputTest, ClickRayComesFromTheMainCameraByDefault) {
+  auto& camObject = world.createObject("cam");
+  camObject.setTag(Camera::kMainCameraTag);
+  camObject.addComponent<Camera>();
+  camObject.transform().setPosition({1, 2, 3});
+  auto& target = world.createObject("target");
+  auto& clicks = target.addComponent<Clickable>();
+  const Screen& s = screen(world);
+  Vec3 seenOrigin{}, seenDirection{};
+  input.setRayPicker([&](Vec3 o, Vec3 d) {
+    seenOrigin = o;
+    seenDirection = d;
+    return &target;
+  });
+  input.pointerDown(0, {s.width / 2.0f, s.height / 2.0f});
+  input.pointerUp(0, {s.width / 2.0f, s.height / 2.0f});
+  frame();
+  EXPECT_EQ(clicks.downs, 1);
+  EXPECT_EQ(clicks.ups, 1);
+  EXPECT_NEAR(seenOrigin.x, 1, 1e-3f);
+  EXPECT_NEAR(seenOrigin.y, 2, 1e-3f);
+  EXPECT_NEAR(seenDirection.z, 1, 1e-3f) << "through the centre of the screen: straight ahead";
 }
 
 TEST_F(InputTest, OutsideValuesAreHarmless) {
