@@ -118,6 +118,8 @@ class Input : public WorldSystem {
   void typeText(std::string_view utf8);
   // Mouse movement in pixels; also moves the mouse pointer.
   void mouseMove(Vec2 delta);
+  // The same, from the pointer's new position on the screen.
+  void mouseMoveTo(Vec2 position) { mouseMove(position - mousePosition_); }
   void mouseButton(int button, bool down);
   // Touches and other pointers by id (0 and up).
   void pointerDown(int id, Vec2 position);

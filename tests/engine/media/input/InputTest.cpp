@@ -77,7 +77,7 @@ TEST_F(InputTest, KeyEdgesLastOneFrame) {
 
 TEST_F(InputTest, MouseAxesAreThisFramesMovementAtATenthPerPixel) {
   input.mouseMove({10, -5});
-  input.mouseMove({2, 0});
+  input.mouseMoveTo({12, -5});
   frame();
   EXPECT_FLOAT_EQ(input.getAxis("Mouse X"), 1.2f);
   EXPECT_FLOAT_EQ(input.getAxis("Mouse Y"), -0.5f);
@@ -149,6 +149,9 @@ TEST_F(RigTest, ActiveRigReplacesKeyboardAndMouse) {
   EXPECT_FALSE(input.getKey(KeyCode::W));
   EXPECT_EQ(input.getAxis("Vertical"), 0);
   EXPECT_EQ(input.getAxis("Mouse X"), 0);
+  input.script().hold(KeyCode::E, 0);  // a bot's keys count whichever devices answer
+  frame();
+  EXPECT_TRUE(input.getKey(KeyCode::E));
   rigObject.setActive(false);
   frame();
   EXPECT_FALSE(input.rigActive());
