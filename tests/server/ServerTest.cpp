@@ -121,6 +121,52 @@ TEST_F(ServerTest, CallsToUnknownViewsAreDroppedWithoutPunishment) {
   EXPECT_FALSE(b.disconnected);
 }
 
+TEST_F(ServerTest, AFullEventCacheRefusesTheEventNotTheRoom) {
+  ServerOptions o;
+  o.limits.maxCacheEvents = 3;
+  start(o);
+  RawClient a(port());
+  ASSERT_TRUE(a.enter("r", true));
+  a.send(proto::Instantiate{0, "PP", {}, {}, 0, {proto::kViewIdsPerPlayer + 1}});
+  for (int i = 0; i < 4; ++i)
+    a.send(proto::Call{0, proto::kViewIdsPerPlayer + 1, "m", proto::CallTarget::OthersBuffered, {std::int32_t{i}}});
+  ASSERT_TRUE(a.waitFor<proto::Refused>(2));
+  EXPECT_EQ(a.last<proto::Refused>()->code, proto::ErrorCode::CacheFull);
+  RawClient late(port());
+  ASSERT_TRUE(late.enter("r", false));
+  ASSERT_TRUE(late.waitFor<proto::Call>(2));
+  late.pump(20);
+  ASSERT_EQ(late.count<proto::Call>(), 2);  // the instantiation and the first two calls fit
+  EXPECT_EQ(std::get<std::int32_t>(late.last<proto::Call>()->args[0]), 1);
+  EXPECT_FALSE(a.disconnected);
+  // Removing buffered calls makes room again.
+  a.send(proto::RemoveCalls{proto::kViewIdsPerPlayer + 1, "m"});
+  a.send(proto::Call{0, proto::kViewIdsPerPlayer + 1, "m", proto::CallTarget::OthersBuffered, {std::int32_t{9}}});
+  ASSERT_TRUE(late.waitFor<proto::Call>(3));
+  RawClient later(port());
+  ASSERT_TRUE(later.enter("r", false));
+  ASSERT_TRUE(later.waitFor<proto::Call>());
+  later.pump(20);
+  EXPECT_EQ(later.count<proto::Call>(), 1);
+  EXPECT_EQ(std::get<std::int32_t>(later.last<proto::Call>()->args[0]), 9);
+  EXPECT_EQ(a.count<proto::Refused>(), 2);
+}
+
+TEST_F(ServerTest, NamesWithControlCharactersAreRefused) {
+  start();
+  RawClient a(port());
+  ASSERT_TRUE(a.enter("", false));
+  a.send(proto::CreateRoom{"r", "evil\x1b[2J", true, true, 4, false});
+  ASSERT_TRUE(a.waitFor<proto::CreateFailed>());
+  EXPECT_EQ(a.last<proto::CreateFailed>()->code, proto::ErrorCode::InvalidName);
+  a.send(proto::CreateRoom{"line\nbreak", "ok", true, true, 4, false});
+  ASSERT_TRUE(a.waitFor<proto::CreateFailed>(2));
+  a.send(proto::JoinRoom{"r", "tab\there"});
+  ASSERT_TRUE(a.waitFor<proto::JoinFailed>());
+  EXPECT_EQ(a.last<proto::JoinFailed>()->code, proto::ErrorCode::InvalidName);
+  EXPECT_FALSE(a.disconnected);
+}
+
 TEST_F(ServerTest, AnswersStatsWithItsCpuTime) {
   start();
   RawClient a(port());

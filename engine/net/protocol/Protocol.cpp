@@ -275,17 +275,28 @@ std::size_t varintSize(std::size_t n) {
 bool isClientMessage(const Message& m) { return m.index() < std::variant_size_v<Message> && m.index() <= 9; }
 
 bool encode(const Message& m, std::vector<std::uint8_t>& out) {
-  std::vector<std::uint8_t> body;
-  Writer w(body);
+  // The body goes straight after a two-byte length slot (kMaxMessage needs at most two), which
+  // shrinks to one byte for short messages.
+  static_assert(kMaxMessage < (1u << 14));
+  const std::size_t start = out.size();
+  out.resize(start + 2);
+  Writer w(out);
   auto type = static_cast<std::uint8_t>(m.index());
   w(type);
-  std::visit([&](const auto& msg) {
-    auto copy = msg;  // io() takes its fields by reference for both directions
-    io(w, copy);
-  }, m);
-  if (!w.ok || body.size() > kMaxMessage) return false;
-  Writer(out).varint(body.size());
-  out.insert(out.end(), body.begin(), body.end());
+  // The writer only reads the fields; io() is shared with the reader, hence the non-const.
+  std::visit([&](const auto& msg) { io(w, const_cast<std::decay_t<decltype(msg)>&>(msg)); }, m);
+  const std::size_t len = out.size() - start - 2;
+  if (!w.ok || len > kMaxMessage) {
+    out.resize(start);
+    return false;
+  }
+  if (len < 0x80) {
+    out[start] = static_cast<std::uint8_t>(len);
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(start) + 1);
+  } else {
+    out[start] = static_cast<std::uint8_t>(0x80 | (len & 0x7f));
+    out[start + 1] = static_cast<std::uint8_t>(len >> 7);
+  }
   return true;
 }
 

@@ -451,6 +451,33 @@ TEST_F(NetTest, AClientThatStopsAnsweringIsDroppedLikeALeave) {
   EXPECT_EQ(a.net.findView(id), nullptr);
 }
 
+TEST_F(NetTest, BackgroundKeepAliveCarriesTheConnectionThroughAStall) {
+  server::ServerOptions o;
+  o.timeoutSeconds = 0.5;
+  ASSERT_TRUE(roomOfTwo(o));
+  Peer& a = *peers_[0];
+  Peer& b = *peers_[1];
+  b.net.setKeepAliveInBackground(10);
+  const int id = spawn(a)->getComponent<NetworkView>()->viewId();
+  ASSERT_TRUE(until([&] { return b.net.findView(id) != nullptr; }));
+  // b's loop stalls for three server timeouts while a plays on and calls b's copy.
+  World* onlyA[] = {&a.world};
+  const auto stallEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  bool called = false;
+  stepUntil(onlyA, [&] {
+    if (!called) {
+      WorldScope s(a.world);
+      called = a.net.findView(id)->rpc("Hit", CallTarget::Others, 7.0f);
+    }
+    return std::chrono::steady_clock::now() > stallEnd;
+  });
+  EXPECT_FALSE(a.listener->saw("player left b"));
+  EXPECT_TRUE(linesOf("b:").empty());  // nothing is delivered off the main thread
+  ASSERT_TRUE(until([&] { return !linesOf("b:body.").empty(); }));
+  EXPECT_EQ(linesOf("b:body."), std::vector<std::string>{"b:body.Hit(7)<-1"});
+  EXPECT_TRUE(b.net.inRoom());
+}
+
 TEST_F(NetTest, RoomMessagesWaitForASceneLoadedThroughTheClient) {
   startServer();
   Peer& a = addPeer("a");
