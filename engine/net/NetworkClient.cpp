@@ -235,10 +235,12 @@ const Room* NetworkClient::currentRoom() const { return inRoom() && room_ ? &*ro
 const Player* NetworkClient::localPlayer() const { return room_ ? room_->player(localActor_) : nullptr; }
 
 void NetworkClient::loadScene(int buildIndex) {
+  world_.loadScene(buildIndex);
+  // A scene that does not exist never reports its load: nothing to wait for.
+  if (!world_.catalog() || !world_.catalog()->scene(buildIndex)) return;
   holding_ = true;
   holdScene_ = buildIndex;
   holdSceneLoaded_ = false;
-  world_.loadScene(buildIndex);
 }
 
 void NetworkClient::onSceneLoaded(int index) {
@@ -379,7 +381,6 @@ void NetworkClient::networkPump(World&) {
 }
 
 void NetworkClient::deliver(Event& e) {
-  if (std::holds_alternative<Connected>(e)) return;
   if (auto* d = std::get_if<Disconnected>(&e)) {
     // A connection dropped inside a room reports the disconnect only. Events of a newer
     // connection come after this one, so nothing of it is touched here.

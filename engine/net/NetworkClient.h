@@ -118,11 +118,10 @@ class NetworkClient : public WorldSystem {
  private:
   friend class NetworkView;
   enum class State { Idle, Connecting, Handshake, Ready, Joining, InRoom, Leaving };
-  struct Connected {};
   struct Disconnected {
     int cause;
   };
-  using Event = std::variant<Connected, Disconnected, proto::Message>;
+  using Event = std::variant<Disconnected, proto::Message>;
   struct RawEvent {
     int type;  // ENet event type
     std::uint32_t data;

@@ -509,6 +509,14 @@ TEST_F(NetTest, RoomMessagesWaitForASceneLoadedThroughTheClient) {
   EXPECT_TRUE(b.net.findView(id)->gameObject().activeInHierarchy());
   EXPECT_EQ(linesOf("b:body."), (std::vector<std::string>{"b:body.Hit(1)<-1", "b:body.Hit(2)<-1"}));
   EXPECT_EQ(linesOf("b:chat"), std::vector<std::string>{"b:chat2.Say(live,1)<-1"});
+  // A scene that does not exist holds nothing back.
+  {
+    ScopedLogCapture quiet;
+    b.net.loadScene(99);
+    WorldScope s(a.world);
+    a.net.findView(5)->rpc("Say", CallTarget::Others, "after", 1);
+    ASSERT_TRUE(until([&] { return linesOf("b:chat").size() == 2; }));
+  }
 }
 
 TEST_F(NetTest, RemoteCopiesMoveSmoothlyTowardsTheOwnersPose) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/Methods.h"
 #include "engine/core/Stepping.h"
 #include "engine/core/World.h"
