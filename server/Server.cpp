@@ -83,7 +83,7 @@ void Server::serviceOnce(int waitMs) {
         char ip[64] = {};
         enet_address_get_host_ip(&ev.peer->address, ip, sizeof ip);
         const std::string where = std::string(ip) + ":" + std::to_string(ev.peer->address.port);
-        const DisconnectReason why = core_->connected(id, ev.data, where);
+        const DisconnectReason why = core_->connected(id, ev.data, where, now);
         if (why != DisconnectReason::None) {
           ev.peer->data = nullptr;
           enet_peer_disconnect(ev.peer, static_cast<enet_uint32>(why));
@@ -116,6 +116,7 @@ void Server::serviceOnce(int waitMs) {
     }
     r = enet_host_check_events(host_->host, &ev);
   }
+  core_->tick(static_cast<double>(enet_time_get()) / 1000.0);
   core_->flush();
   enet_host_flush(host_->host);
 }

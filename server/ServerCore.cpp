@@ -57,6 +57,7 @@ struct ServerCore::Conn {
   std::int32_t actor = 0;
   double tokens = 0;
   double lastRefill = -1;
+  double connectedAt = 0;
   DatagramBuilder out[kChannelCount];
 };
 
@@ -69,7 +70,7 @@ void ServerCore::log(std::string_view line) const {
   if (log_) log_(line);
 }
 
-DisconnectReason ServerCore::connected(ConnId id, std::uint32_t connectData, std::string_view address) {
+DisconnectReason ServerCore::connected(ConnId id, std::uint32_t connectData, std::string_view address, double now) {
   if (connectData != kProtocolVersion) {
     log("refused " + std::string(address) + ": other protocol");
     return DisconnectReason::ProtocolVersion;
@@ -82,6 +83,7 @@ DisconnectReason ServerCore::connected(ConnId id, std::uint32_t connectData, std
   c->id = id;
   c->address = address;
   c->tokens = options_.limits.messageBurst;
+  c->connectedAt = now;
   conns_[id] = std::move(c);
   log("connect " + std::to_string(id) + " from " + std::string(address));
   return DisconnectReason::None;
@@ -363,6 +365,11 @@ void ServerCore::violation(Conn& c, std::string_view why) {
   transport_.disconnect(c.id, DisconnectReason::RuleBroken);
 }
 
+void ServerCore::tick(double now) {
+  for (auto& [id, c] : conns_)
+    if (!c->hello && !c->dead && now - c->connectedAt > options_.limits.helloSeconds) violation(*c, "no hello in time");
+}
+
 void ServerCore::queue(Conn& c, int channel, std::span<const std::uint8_t> frame) {
   if (c.dead) return;
   c.out[channel].add(frame);
@@ -431,7 +438,8 @@ void fuzzServerCore(std::span<const std::uint8_t> data) {
       continue;
     }
     core.received(conn, (head >> 2) & 1, chunk, now);
-    now += (head >> 6) * 0.01;
+    now += (head >> 6) * 0.5;
+    core.tick(now);
     core.flush();
   }
   for (ConnId id = 1; id <= 3; ++id) core.disconnected(id);

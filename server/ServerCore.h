@@ -32,6 +32,9 @@ struct Limits {
   std::size_t maxCacheEvents = 2000;  // per room
   std::size_t maxCacheBytes = 1 << 20;
   std::size_t maxRoomsPerRegion = 1000;
+  // A connection that has not said hello by then is closed, so that silent sockets cannot hold
+  // the places of the user limit.
+  double helloSeconds = 5;
 };
 
 struct ServerOptions {
@@ -62,10 +65,13 @@ class ServerCore {
 
   // A new connection with the connect data it sent. Refused (with the reason to send back) when
   // the user limit is reached or the protocol differs; nothing is kept for a refused one.
-  proto::DisconnectReason connected(ConnId conn, std::uint32_t connectData, std::string_view address);
+  proto::DisconnectReason connected(ConnId conn, std::uint32_t connectData, std::string_view address,
+                                    double now = 0);
   // The connection has gone (left, timed out or cut off): like a leave of its room.
   void disconnected(ConnId conn);
   void received(ConnId conn, int channel, std::span<const std::uint8_t> datagram, double now);
+  // Closes connections that have not said hello in time.
+  void tick(double now);
   // Hands every connection's batched messages to the transport.
   void flush();
 

@@ -44,6 +44,19 @@ TEST_F(ServerTest, RefusesBeyondTheUserLimitAndOtherProtocolsWithTheirReason) {
   EXPECT_EQ(b.last<proto::Stats>()->users, 2u);
 }
 
+TEST_F(ServerTest, ASocketThatNeverSaysHelloLosesItsPlace) {
+  ServerOptions o;
+  o.maxUsers = 1;
+  o.limits.helloSeconds = 0.2;
+  start(o);
+  RawClient silent(port());
+  ASSERT_TRUE(silent.waitConnected());
+  ASSERT_TRUE(silent.waitDisconnected());
+  EXPECT_EQ(silent.reason, static_cast<std::uint32_t>(DisconnectReason::RuleBroken));
+  RawClient next(port());
+  ASSERT_TRUE(next.enter("", false));
+}
+
 TEST_F(ServerTest, RefusesAnotherProtocolVersion) {
   start();
   RawClient old(port(), proto::kProtocolVersion - 1);
