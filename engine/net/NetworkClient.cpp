@@ -78,20 +78,18 @@ NetworkClient::~NetworkClient() {
   keepAliveWake_.notify_all();
   if (keepAliveThread_.joinable()) keepAliveThread_.join();
   world_.sceneLoaded().disconnect(sceneListener_);
+  // A goodbye, so that the others see a leave at once rather than after the timeout.
+  if (peer_ && peerUp_) {
+    flush();
+    enet_peer_disconnect(peer_, 0);
+    enet_host_flush(host_);
+  }
   closeHost(false);
   for (auto& c : closing_) enet_host_destroy(c.host);
   std::lock_guard lock(registryMutex());
   registry().erase(this);
 }
 
-void NetworkClient::shutdown(World&) {
-  std::lock_guard lock(hostMutex_);
-  if (peer_ && peerUp_) {
-    flush();
-    enet_peer_disconnect(peer_, 0);
-    enet_host_flush(host_);
-  }
-}
 
 // ---- connection ------------------------------------------------------------------------------
 

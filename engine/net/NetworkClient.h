@@ -109,7 +109,6 @@ class NetworkClient : public WorldSystem {
   // --- world system ------------------------------------------------------------------------
   void networkPump(World&) override;
   void networkSend(World&) override;
-  void shutdown(World&) override;
 
   // Waits up to `ms` for traffic on the sockets of every client in the process; the stepping
   // helper calls it between steps.

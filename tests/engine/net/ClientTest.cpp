@@ -436,6 +436,13 @@ TEST_F(NetTest, ADisconnectInARoomReportsDisconnectedOnly) {
   EXPECT_FALSE(own.alive());
 }
 
+TEST_F(NetTest, AWorldThatEndsSaysGoodbye) {
+  ASSERT_TRUE(roomOfTwo());  // the server's timeout is 20 s, beyond the wait below
+  Peer& a = *peers_[0];
+  peers_.pop_back();
+  ASSERT_TRUE(until([&] { return a.listener->saw("player left b"); }));
+}
+
 TEST_F(NetTest, AClientThatStopsAnsweringIsDroppedLikeALeave) {
   server::ServerOptions o;
   o.timeoutSeconds = 0.5;
