@@ -69,9 +69,17 @@ struct Filter {
   const PhysicsWorld::Impl& impl;
   const Cast& cast;
 
+  // Decided before Bullet tests the shape: a shape around the start would cost the most.
   bool objectWanted(const btCollisionObject* o) const {
-    if (o->getUserIndex() != detail::kColliderRec) return true;  // a body: decided per piece
-    return colliderWanted(static_cast<ColliderRec*>(o->getUserPointer()));
+    const ColliderRec* c = nullptr;
+    if (o->getUserIndex() == detail::kColliderRec) {
+      c = static_cast<ColliderRec*>(o->getUserPointer());
+    } else {
+      auto* b = static_cast<BodyRec*>(o->getUserPointer());
+      if (b->children.size() != 1) return true;  // several pieces: decided per piece
+      c = b->children[0];
+    }
+    return colliderWanted(c) && !containsStart(*c);
   }
   bool colliderWanted(const ColliderRec* c) const {
     if (!((cast.mask >> c->collider->gameObject().layer()) & 1u)) return false;
