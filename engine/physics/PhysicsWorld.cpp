@@ -585,6 +585,23 @@ void PhysicsWorld::Impl::step(float dt) {
     b->velocityBefore = body.getLinearVelocity();
   }
   dynamics.stepSimulation(dt, 0, dt);
+  for (auto& b : bodies) {
+    btRigidBody& body = *b->body;
+    const btTransform& t = body.getWorldTransform();
+    const btVector3 v = body.getLinearVelocity(), w = body.getAngularVelocity();
+    const btScalar sum = t.getOrigin().dot(t.getOrigin()) + t.getRotation().length2() + v.dot(v) + w.dot(w);
+    if (std::isfinite(sum)) continue;
+    // An overflow (a huge push, say) must not spread through the world: the body goes back to
+    // its last pose at rest.
+    log::warning("body of '" + b->rb->gameObject().name() + "' left the finite range; reset");
+    const btTransform pose = detail::poseOf(b->rb->transform());
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.clearForces();
+    dynamics.updateSingleAabb(&body);
+  }
   for (auto& b : bodies)
     if (!b->dynamic()) b->velocityBefore = b->body->getLinearVelocity();
   writeBack();

@@ -174,6 +174,45 @@ TEST_F(PhysicsScene, DynamicChildrenOfATeleportedBodyMoveWithIt) {
   EXPECT_NEAR(limb.getComponent<Rigidbody>()->velocity().y, 1, kTol);
 }
 
+TEST_F(PhysicsScene, SwitchingKinematicHoldsOrReleasesABody) {
+  floor();
+  GameObject& limb = ball({0, 3, 0});
+  auto& rb = *limb.getComponent<Rigidbody>();
+  rb.setKinematic(true);
+  steps(20);
+  EXPECT_NEAR(limb.transform().position().y, 3, 1e-4f);
+  rb.setVelocity({0, 5, 0});  // ignored while kinematic
+  rb.addForce({0, 5, 0}, ForceMode::Impulse);
+  steps(1);
+  EXPECT_NEAR(limb.transform().position().y, 3, 1e-4f);
+  rb.setKinematic(false);  // a ragdoll let go: falls from rest
+  EXPECT_EQ(rb.velocity(), Vec3{});
+  steps(10);
+  EXPECT_LT(limb.transform().position().y, 2.9f);
+  rb.setKinematic(true);  // caught again mid-fall: stays where it is
+  const float caught = limb.transform().position().y;
+  steps(10);
+  EXPECT_NEAR(limb.transform().position().y, caught, 1e-4f);
+}
+
+TEST_F(PhysicsScene, LiveCopyOfABodySimulatesOnItsOwn) {
+  floor();
+  GameObject& original = capsule({0, 3, 0});
+  original.getComponent<Rigidbody>()->setDrag(2);
+  GameObject& copy = world.instantiate(original, {5, 6, 0}, Quat::identity());
+  steps(1);
+  EXPECT_EQ(physics().bodyCount(), 2u);
+  auto& rb = *copy.getComponent<Rigidbody>();
+  EXPECT_EQ(rb.drag(), 2);
+  EXPECT_EQ(rb.mass(), 10);
+  EXPECT_TRUE(rb.freezesRotation(0) && rb.freezesRotation(1) && rb.freezesRotation(2));
+  EXPECT_EQ(copy.getComponent<CapsuleCollider>()->radius(), 0.35f);
+  steps(150);
+  EXPECT_NEAR(original.transform().position().y, 1, 0.03f);
+  EXPECT_NEAR(copy.transform().position().y, 1, 0.03f);
+  EXPECT_NEAR(copy.transform().position().x, 5, 1e-3f);
+}
+
 TEST_F(PhysicsScene, SleepingBodyWakesWhenPushedGivenAVelocityWokenOrHit) {
   floor();
   struct Case {
@@ -273,6 +312,17 @@ TEST_F(PhysicsScene, BadBodyInputIsIgnored) {
   EXPECT_NEAR(rb.velocity().x, 1, kTol);
   EXPECT_NEAR(b.transform().position().x, 0.1f, kTol);
   EXPECT_TRUE(isFinite(b.transform().position()));
+  // Finite pushes that overflow: the body is put back at rest, its neighbour is unharmed.
+  GameObject& near = ball({1.5f, 0, 0});
+  near.getComponent<Rigidbody>()->setVelocity({0, 1, 0});
+  rb.setVelocity({3e38f, 0, 0});
+  rb.addForce({3e38f, 0, 0}, ForceMode::VelocityChange);
+  steps(3);
+  EXPECT_TRUE(isFinite(b.transform().position()));
+  EXPECT_TRUE(isFinite(rb.velocity()));
+  EXPECT_NEAR(near.transform().position().y, 0.06f, kTol);
+  RaycastHit hit;
+  EXPECT_TRUE(physics().raycast({1.5f, 5, 0}, Vec3::down(), hit));
 }
 
 }  // namespace

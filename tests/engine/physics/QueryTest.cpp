@@ -131,6 +131,25 @@ TEST_F(PhysicsScene, HitObjectIsTheBodysObjectElseTheCollidersOwn) {
   EXPECT_EQ(physics().pointerTarget({0, 0, 0}, Vec3::forward()), &part);  // the collider's object
 }
 
+TEST_F(PhysicsScene, TriggerOnAChildMovesWithItsBodyAndNeverTouchesIt) {
+  floor();
+  GameObject& player = capsule({0, 3, 0});
+  auto& log = player.addComponent<ContactLog>();
+  GameObject& limb = world.createObject("limb");
+  limb.transform().setParent(&player.transform(), false);
+  limb.transform().setLocalPosition({0, 0.5f, 0});
+  limb.setLayer(9);
+  limb.addComponent<SphereCollider>(0.3f).setTrigger(true);
+  steps(100);
+  EXPECT_NEAR(player.transform().position().y, 1, 0.03f);
+  EXPECT_EQ(log.count("enter"), 0);  // its own limb is no trigger for the body
+  RaycastHit hit;
+  ASSERT_TRUE(physics().raycast({0, 1.5f, -5}, Vec3::forward(), hit, kUnlimited, 1u << 9));
+  EXPECT_EQ(hit.collider->gameObject().name(), "limb");
+  EXPECT_EQ(hit.object.get(), &player);
+  EXPECT_NEAR(hit.distance, 4.7f, 0.05f);
+}
+
 TEST_F(PhysicsScene, SwitchingColliderFlagsTakesEffectForTheNextQuery) {
   GameObject& a = box("a", {0, 0, 3}, {1, 1, 1});
   auto& col = *a.getComponent<BoxCollider>();
