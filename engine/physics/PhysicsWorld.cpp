@@ -25,6 +25,8 @@ namespace {
 constexpr float kMinExtent = 0.001f;
 // Points closer than this count as touching (Bullet keeps points a little apart as well).
 constexpr float kContactSlop = 0.01f;
+// A kinematic body that moves farther than this between two steps has been placed, not moved.
+constexpr float kKinematicJump = 2.0f;
 // Collision groups: which kinds of object Bullet pairs at all. Layers are checked on top.
 constexpr int kGroupDynamic = btBroadphaseProxy::DefaultFilter;
 constexpr int kGroupStatic = btBroadphaseProxy::StaticFilter;
@@ -552,6 +554,11 @@ void PhysicsWorld::Impl::syncBody(BodyRec& b) {
     // A teleport: no sweep from the old place, and the velocity stays.
     body.setInterpolationWorldTransform(pose);
     body.activate(true);
+  } else if ((pose.getOrigin() - body.getInterpolationWorldTransform().getOrigin()).length2() >
+             kKinematicJump * kKinematicJump) {
+    // A kinematic body that jumps (a respawn) arrives at rest instead of hitting what stands
+    // there with the speed of the jump; smaller moves push with their speed.
+    body.setInterpolationWorldTransform(pose);
   }
   dynamics.updateSingleAabb(&body);
 }

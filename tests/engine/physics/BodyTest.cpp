@@ -115,6 +115,13 @@ TEST_F(PhysicsScene, KinematicBodyFollowsItsTransformAndPushes) {
   }
   EXPECT_NEAR(pusher.transform().position().x, -0.5f, kTol);
   EXPECT_GT(b.transform().position().x, 0.4f);
+  // A jump places the body at rest: what stands there is not struck at the jump's speed.
+  GameObject& bystander = ball({10, 0.5f, 0.5f});
+  pusher.transform().setPosition({10, 1, -10});
+  steps(10);
+  pusher.transform().setPosition({10, 1, -1.7f});  // 8 units towards it, overlapping it a little
+  steps(5);
+  EXPECT_LT(length(bystander.getComponent<Rigidbody>()->velocity()), 3.0f);
   // Queries see the kinematic body where its transform is, before any step.
   pusher.transform().setPosition({10, 1, 0});
   RaycastHit hit;

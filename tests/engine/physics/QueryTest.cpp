@@ -17,6 +17,11 @@ TEST_F(PhysicsScene, RaycastReportsTheFirstHitWithPointNormalAndObjects) {
   EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
   EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
   EXPECT_NEAR(hit.normal.z, -1, 1e-3f);
+  // A segment: hits what lies between its ends only.
+  ASSERT_TRUE(physics().linecast({0, 1, 0}, {0, 1, 4.6f}, hit));
+  EXPECT_EQ(hit.object.get(), &near);
+  EXPECT_FALSE(physics().linecast({0, 1, 0}, {0, 1, 4.4f}, hit));
+  EXPECT_FALSE(physics().linecast({0, 1, 0}, {0, 1, 0}, hit));
 }
 
 TEST_F(PhysicsScene, CastDistancesAtATableOfLengths) {
