@@ -37,15 +37,20 @@ enum RecKind : int { kColliderRec = 1, kBodyRec = 2 };
 
 struct BodyRec;
 
+// Scaled triangles of a mesh collider, and Bullet's view of them.
+struct MeshData {
+  std::vector<btVector3> vertices;
+  std::vector<int> indices;
+  btTriangleIndexVertexArray array;
+};
+
 struct ColliderRec {
   PhysicsWorld::Impl* impl = nullptr;
   Collider* collider = nullptr;
   std::uint32_t id = 0;
   std::size_t index = 0;  // in the world's list
   std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btStridingMeshInterface> mesh;  // the triangles of a mesh shape
-  std::vector<btVector3> meshVertices;
-  std::vector<int> meshIndices;
+  std::unique_ptr<MeshData> mesh;  // the triangles of a mesh shape
   Vec3 builtScale{};
   bool shapeDirty = true;
   bool homeDirty = true;
@@ -107,6 +112,10 @@ struct PhysicsWorld::Impl {
   bool homesDirty = false;
   bool dirty = true;
   std::uint64_t syncedStamp = 0;
+  // Shapes taken out of use stay alive until the next sync has given every body and object its
+  // new shape: Bullet may still look at them before that.
+  std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
+  std::vector<std::unique_ptr<detail::MeshData>> retiredMeshes;
 
   struct PairState {
     Ref<Collider> a, b;
@@ -136,6 +145,7 @@ struct PhysicsWorld::Impl {
   void buildShape(detail::ColliderRec& c, Vec3 scale);
   void rehome(detail::ColliderRec& c, detail::BodyRec* body);
   void detach(detail::ColliderRec& c);
+  void retire(detail::ColliderRec& c);
   void placeObject(detail::ColliderRec& c);
   void rebuildCompound(detail::BodyRec& b);
   detail::BodyRec* findBody(const detail::ColliderRec& c) const;

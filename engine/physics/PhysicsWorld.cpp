@@ -181,6 +181,7 @@ void PhysicsWorld::Impl::removeCollider(Collider& c) {
   ColliderRec* rec = c.rec_;
   if (!rec) return;
   detach(*rec);
+  retire(*rec);
   c.rec_ = nullptr;
   swapRemove(colliders, rec->index);
   dirty = true;
@@ -367,32 +368,30 @@ void PhysicsWorld::Impl::buildShape(ColliderRec& c, Vec3 s) {
     }
     case ColliderShape::Mesh: {
       auto& m = static_cast<MeshCollider&>(col);
-      c.meshVertices.clear();
-      c.meshIndices.assign(m.indices().begin(), m.indices().end());
-      for (Vec3 v : m.vertices()) c.meshVertices.push_back(toBt(engine::scale(v, s)));
-      c.mesh.reset();
-      if (c.meshIndices.empty()) break;
+      retire(c);
+      auto data = std::make_unique<detail::MeshData>();
+      data->indices.assign(m.indices().begin(), m.indices().end());
+      for (Vec3 v : m.vertices()) data->vertices.push_back(toBt(engine::scale(v, s)));
+      if (data->indices.empty()) break;
       btIndexedMesh part;
-      part.m_numTriangles = static_cast<int>(c.meshIndices.size() / 3);
-      part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(c.meshIndices.data());
+      part.m_numTriangles = static_cast<int>(data->indices.size() / 3);
+      part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(data->indices.data());
       part.m_triangleIndexStride = 3 * sizeof(int);
-      part.m_numVertices = static_cast<int>(c.meshVertices.size());
-      part.m_vertexBase = reinterpret_cast<const unsigned char*>(c.meshVertices.data());
+      part.m_numVertices = static_cast<int>(data->vertices.size());
+      part.m_vertexBase = reinterpret_cast<const unsigned char*>(data->vertices.data());
       part.m_vertexStride = sizeof(btVector3);
       part.m_indexType = PHY_INTEGER;
       part.m_vertexType = PHY_FLOAT;
-      auto array = std::make_unique<btTriangleIndexVertexArray>();
-      array->addIndexedMesh(part, PHY_INTEGER);
-      shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
-      c.mesh = std::move(array);
+      data->array.addIndexedMesh(part, PHY_INTEGER);
+      shape = std::make_unique<btBvhTriangleMeshShape>(&data->array, true);
+      c.mesh = std::move(data);
       break;
     }
   }
   if (shape) {
     shape->setUserPointer(&c);
   }
-  // The old shape may still be referenced by an object or compound: swap, then let it go.
-  std::unique_ptr<btCollisionShape> old = std::move(c.shape);
+  if (c.shape) retiredShapes.push_back(std::move(c.shape));
   c.shape = std::move(shape);
   if (c.object) {
     if (c.shape) {
@@ -411,10 +410,17 @@ void PhysicsWorld::Impl::buildShape(ColliderRec& c, Vec3 s) {
   if (c.body && c.child >= 0) c.body->compoundDirty = true;
 }
 
+void PhysicsWorld::Impl::retire(ColliderRec& c) {
+  if (c.shape) retiredShapes.push_back(std::move(c.shape));
+  if (c.mesh) retiredMeshes.push_back(std::move(c.mesh));
+}
+
 void PhysicsWorld::Impl::detach(ColliderRec& c) {
   if (c.body) {
     std::erase(c.body->members, &c);
     std::erase(c.body->triggers, &c);
+    // The compound keeps its child order until it is rebuilt.
+    std::replace(c.body->children.begin(), c.body->children.end(), &c, static_cast<ColliderRec*>(nullptr));
     if (c.child >= 0) c.body->compoundDirty = true;
   }
   if (c.object) {
@@ -572,6 +578,8 @@ void PhysicsWorld::Impl::sync() {
   for (auto& b : bodies) syncBody(*b);
   syncedStamp = Transform::latestStamp();
   dirty = false;
+  retiredShapes.clear();
+  retiredMeshes.clear();
 }
 
 void PhysicsWorld::Impl::syncIfNeeded() {
@@ -656,7 +664,7 @@ ColliderRec* PhysicsWorld::Impl::colliderAt(const btCollisionObject* o, int chil
   if (o->getUserIndex() == detail::kColliderRec) return static_cast<ColliderRec*>(o->getUserPointer());
   auto* b = static_cast<BodyRec*>(o->getUserPointer());
   if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size())) return b->children[childIndex];
-  return b->children.size() == 1 ? b->children[0] : nullptr;
+  return b->children.size() == 1 ? b->children[0] : nullptr;  // null for a piece that left
 }
 
 namespace {

@@ -78,6 +78,7 @@ struct Filter {
       auto* b = static_cast<BodyRec*>(o->getUserPointer());
       if (b->children.size() != 1) return true;  // several pieces: decided per piece
       c = b->children[0];
+      if (!c) return false;
     }
     return colliderWanted(c) && !containsStart(*c);
   }

@@ -202,6 +202,47 @@ TEST_F(PhysicsScene, SwitchingKinematicHoldsOrReleasesABody) {
   EXPECT_NEAR(limb.transform().position().y, caught, 1e-4f);
 }
 
+TEST_F(PhysicsScene, BodiesLosingAndRegainingTheirCollidersStaySound) {
+  floor();
+  GameObject& player = capsule({0, 1, 0});
+  auto& rb = *player.getComponent<Rigidbody>();
+  auto& main = *player.getComponent<CapsuleCollider>();
+  steps(20);
+  // A death: the main collider off, the body held; then the revive.
+  main.setEnabled(false);
+  rb.setKinematic(true);
+  EXPECT_FALSE(physics().raycast({0, 1, -5}, Vec3::forward(), 10));
+  steps(5);
+  EXPECT_NEAR(player.transform().position().y, 1, 0.03f);
+  main.setEnabled(true);
+  rb.setKinematic(false);
+  EXPECT_TRUE(physics().raycast({0, 1, -5}, Vec3::forward(), 10));
+  steps(20);
+  EXPECT_NEAR(player.transform().position().y, 1, 0.03f);
+
+  // A body of two pieces loses one, then the other.
+  GameObject& cart = world.createObject("cart");
+  cart.transform().setPosition({5, 0.5f, 0});
+  cart.addComponent<Rigidbody>();
+  GameObject& left = box("left", {4.5f, 0.5f, 0}, {1, 1, 1});
+  GameObject& right = box("right", {5.5f, 0.5f, 0}, {1, 1, 1});
+  left.transform().setParent(&cart.transform());
+  right.transform().setParent(&cart.transform());
+  steps(10);
+  world.destroy(left);
+  right.getComponent<BoxCollider>()->setSize({1, 1, 2});
+  steps(1);
+  RaycastHit hit;
+  EXPECT_FALSE(physics().raycast({4.5f, 5, 0}, Vec3::down(), hit, 4.5f));
+  ASSERT_TRUE(physics().raycast({5.5f, 5, 0}, Vec3::down(), hit, 4.5f));
+  EXPECT_EQ(hit.object.get(), &cart);
+  right.getComponent<BoxCollider>()->setEnabled(false);
+  rb.setMass(3);
+  EXPECT_FALSE(physics().raycast({5.5f, 5, 0}, Vec3::down(), hit, 4.5f));
+  steps(10);
+  EXPECT_LT(cart.transform().position().y, 0.4f);  // nothing left to stand on
+}
+
 TEST_F(PhysicsScene, LiveCopyOfABodySimulatesOnItsOwn) {
   floor();
   GameObject& original = capsule({0, 3, 0});
