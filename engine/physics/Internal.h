@@ -53,7 +53,8 @@ struct ColliderRec {
   std::unique_ptr<MeshData> mesh;  // the triangles of a mesh shape
   Vec3 builtScale{};
   bool shapeDirty = true;
-  bool homeDirty = true;
+  bool homeDirty = true;   // must be placed anew (new, or its trigger flag changed)
+  bool ownerCheck = false; // a body came or went: see whether it belongs to another now
   bool materialDirty = true;
   // The body it belongs to: as a piece of the body's compound shape (child >= 0) or, for a
   // trigger, as an object of its own that moves with the body.

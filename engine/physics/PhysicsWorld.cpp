@@ -480,9 +480,10 @@ void PhysicsWorld::Impl::syncCollider(ColliderRec& c) {
   const bool moved = !c.stampValid || stamp != c.stamp;
   c.stamp = stamp;
   c.stampValid = true;
-  if (!moved && !c.shapeDirty && !c.homeDirty && !c.materialDirty) return;
+  if (!moved && !c.shapeDirty && !c.homeDirty && !c.materialDirty && !c.ownerCheck) return;
   if (c.shapeDirty || (moved && t.lossyScale() != c.builtScale)) buildShape(c, t.lossyScale());
-  BodyRec* home = c.homeDirty || moved ? findBody(c) : c.body;
+  BodyRec* home = c.homeDirty || c.ownerCheck || moved ? findBody(c) : c.body;
+  c.ownerCheck = false;
   const bool placedAsObject = c.object || !c.body;
   const bool wantsObject = !home || c.collider->isTrigger();
   if (c.homeDirty || home != c.body || placedAsObject != wantsObject || (wantsObject && !c.object && c.shape)) {
@@ -572,7 +573,7 @@ void PhysicsWorld::Impl::syncBody(BodyRec& b) {
 void PhysicsWorld::Impl::sync() {
   if (homesDirty) {
     homesDirty = false;
-    for (auto& c : colliders) c->homeDirty = true;
+    for (auto& c : colliders) c->ownerCheck = true;
   }
   for (std::size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i]);
   for (auto& b : bodies) syncBody(*b);
