@@ -97,6 +97,8 @@ PhysicsWorld::Impl::Impl(World& w)
   std::fill(std::begin(matrix), std::end(matrix), 0xFFFFFFFFu);
   dynamics.setGravity(toBt(gravity));
   dynamics.getSolverInfo().m_splitImpulse = true;  // penetration recovery adds no bounce
+  // Static geometry updates its bounds when it is moved, not every step.
+  dynamics.setForceUpdateAllAabbs(false);
   gCalculateCombinedFrictionCallback = &averageFriction;
   gCalculateCombinedRestitutionCallback = &averageRestitution;
 }
@@ -458,6 +460,7 @@ void PhysicsWorld::Impl::rehome(ColliderRec& c, BodyRec* body) {
     o.setActivationState(DISABLE_DEACTIVATION);
   } else {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
+    o.setActivationState(ISLAND_SLEEPING);  // see setForceUpdateAllAabbs
   }
   o.setCollisionFlags(flags);
   o.setWorldTransform(colliderPose(c));
