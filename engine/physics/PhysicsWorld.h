@@ -64,7 +64,7 @@ class PhysicsWorld : public WorldSystem {
   void setQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
 
   // Casts never report a collider that contains their start (for a sphere cast: that the start
-  // sphere overlaps). A zero or non-finite direction or origin, or a non-positive or NaN length,
+  // sphere overlaps; a mesh has no inside, and a sphere that starts touching one ignores it there). A zero or non-finite direction or origin, or a non-positive or NaN length,
   // gives no hit; lengths beyond kMaxCastLength are cut to it.
   bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kUnlimited,
                std::uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::UseDefault);

@@ -38,7 +38,9 @@ TEST_F(PhysicsScene, CastDistancesAtATableOfLengths) {
     SCOPED_TRACE(c.length);
     RaycastHit hit;
     EXPECT_EQ(physics().raycast({0, 0, 0}, Vec3::forward(), hit, c.length), c.rayHits);
-    if (c.rayHits) EXPECT_NEAR(hit.distance, 10, 1e-3f);
+    if (c.rayHits) {
+      EXPECT_NEAR(hit.distance, 10, 1e-3f);
+    }
     EXPECT_EQ(physics().sphereCast({0, 0, 0}, 0.5f, Vec3::forward(), hit, c.length), c.sphereHits);
     if (c.sphereHits) {
       EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
@@ -74,7 +76,9 @@ TEST_F(PhysicsScene, LayerMaskStopsACast) {
     SCOPED_TRACE(c.mask);
     const bool got = physics().raycast({0, 0, 0}, Vec3::forward(), hit, kUnlimited, c.mask);
     EXPECT_EQ(got, c.expected != nullptr);
-    if (got) EXPECT_EQ(hit.object->name(), c.expected);
+    if (got) {
+      EXPECT_EQ(hit.object->name(), c.expected);
+    }
     EXPECT_EQ(physics().sphereCast({0, 0, 0}, 0.2f, Vec3::forward(), hit, kUnlimited, c.mask), got);
     EXPECT_EQ(physics().raycastAll({0, 0, 0}, Vec3::forward(), kUnlimited, c.mask).empty(), !got);
   }
