@@ -375,3 +375,37 @@ TEST_F(PhysicsScene, BadBodyInputIsIgnored) {
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+TEST(PhysicsWorlds, EachWorldHasItsOwnSimulationAndMatrix) {
+  World a, b;
+  auto drop = [](World& w) -> GameObject& {
+    WorldScope scope(w);
+    GameObject& o = w.createObject("ball");
+    o.transform().setPosition({0, 5, 0});
+    o.addComponent<SphereCollider>();
+    o.addComponent<Rigidbody>();
+    return o;
+  };
+  GameObject& ballA = drop(a);
+  GameObject& ballB = drop(b);
+  PhysicsWorld::of(a).setLayerCollision(0, 0, false);
+  for (int i = 0; i < 10; ++i) a.step(kStep);
+  EXPECT_LT(ballA.transform().position().y, 5);
+  EXPECT_EQ(ballB.transform().position().y, 5);  // b was not stepped
+  EXPECT_FALSE(PhysicsWorld::of(a).layersCollide(0, 0));
+  EXPECT_TRUE(PhysicsWorld::of(b).layersCollide(0, 0));
+  EXPECT_EQ(&PhysicsWorld::of(a), a.system<PhysicsWorld>());
+  // A ray in one world never sees the other's objects.
+  WorldScope scope(b);
+  RaycastHit hit;
+  ASSERT_TRUE(PhysicsWorld::of(b).raycast({0, 10, 0}, Vec3::down(), hit));
+  EXPECT_EQ(hit.object.get(), &ballB);
+  ballA.transform().setPosition({3, 0, 0});
+  EXPECT_FALSE(PhysicsWorld::of(b).raycast({3, 10, 0}, Vec3::down(), hit));
+}
+
+}  // namespace
+}  // namespace engine::test
