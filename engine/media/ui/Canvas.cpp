@@ -1,0 +1,160 @@
+#include "engine/media/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/media/input/Input.h"
+#include "engine/media/render/Camera.h"
+#include "engine/media/ui/Graphic.h"
+#include "engine/media/ui/InputField.h"
+#include "engine/media/ui/Layout.h"
+#include "engine/media/ui/RectTransform.h"
+
+namespace engine {
+
+RectTransform* Graphic::rectTransform() const { return getComponent<RectTransform>(); }
+
+// ---- canvas ------------------------------------------------------------------------------------
+
+const Camera* Canvas::camera() const {
+  if (mode == CanvasMode::ScreenOverlay) return nullptr;
+  if (eventCamera) return eventCamera.get();
+  return Camera::main(world());
+}
+
+void Canvas::onCreate() {
+  if (!getComponent<RectTransform>()) gameObject().addComponent<RectTransform>();
+}
+
+void Canvas::onEnable() {
+  auto& list = UiSystem::of(world()).canvases_;
+  for (auto& c : list)
+    if (c.get() == this) return;
+  list.emplace_back(*this);
+}
+
+void Canvas::onDisable() {
+  std::erase_if(UiSystem::of(world()).canvases_, [this](const Ref<Canvas>& c) { return !c || c.get() == this; });
+}
+
+namespace {
+
+// Children's layouts before their parent's; nested canvases lay themselves out.
+void layoutTree(GameObject& o, bool root) {
+  if (!o.activeInHierarchy()) return;
+  if (!root && o.getComponent<Canvas>()) return;
+  for (Transform* c : o.transform().children()) layoutTree(c->gameObject(), false);
+  for (LayoutGroup* g : o.getComponents<LayoutGroup>())
+    if (g->enabled()) g->applyLayout();
+}
+
+}  // namespace
+
+void Canvas::updateLayout() {
+  auto* rt = getComponent<RectTransform>();
+  if (!rt) return;
+  if (mode == CanvasMode::ScreenOverlay && !transform().parent()) {
+    const Screen& s = screen(world());
+    const float scale = std::isfinite(scaleFactor) && scaleFactor > 0 ? scaleFactor : 1;
+    rt->setPivot({0.5f, 0.5f});
+    rt->setSizeDelta({static_cast<float>(s.width) / scale, static_cast<float>(s.height) / scale});
+    transform().setLocalPosition({s.width / 2.0f, s.height / 2.0f, 0});
+    transform().setLocalScale({scale, scale, scale});
+    transform().setLocalRotation(Quat::identity());
+  }
+  layoutTree(gameObject(), true);
+}
+
+void Canvas::forceUpdateCanvases(World& world) {
+  if (auto* ui = world.system<UiSystem>()) {
+    const auto canvases = ui->canvases_;
+    for (auto& c : canvases)
+      if (c) c->updateLayout();
+  }
+}
+
+void Canvas::forceUpdateCanvases() { forceUpdateCanvases(World::current()); }
+
+// ---- UI system -----------------------------------------------------------------------------------
+
+UiSystem& UiSystem::of(World& world) {
+  if (auto* ui = world.system<UiSystem>()) return *ui;
+  auto& ui = world.addSystem<UiSystem>();
+  Input::of(world).setUiPicker([&ui](Vec2 p) -> GameObject* {
+    Graphic* g = ui.raycast(p);
+    return g ? &g->gameObject() : nullptr;
+  });
+  // A press anywhere else ends the editing of the focused field.
+  Input::of(world).pointerPressed().connect([&world](GameObject* hit) {
+    for (InputField* f : world.findAll<InputField>())
+      if (f->isFocused() && (!hit || (hit != &f->gameObject() && !hit->transform().isChildOf(f->transform()))))
+        f->deactivate();
+  });
+  return ui;
+}
+
+namespace {
+
+void drawOrder(GameObject& o, bool root, std::vector<Graphic*>& out) {
+  if (!o.activeInHierarchy()) return;
+  if (!root && o.getComponent<Canvas>()) return;
+  for (Graphic* g : o.getComponents<Graphic>()) out.push_back(g);
+  for (Transform* c : o.transform().children()) drawOrder(c->gameObject(), false, out);
+}
+
+bool accepts(Graphic& g, const Canvas& canvas, Vec2 point) {
+  if (!g.raycastTarget || !g.isActiveAndEnabled()) return false;
+  const RectTransform* rt = g.rectTransform();
+  if (!rt) return false;
+  const Camera* cam = canvas.camera();
+  if (canvas.mode == CanvasMode::WorldSpace && !cam) return false;
+  Vec2 local;
+  if (!screenPointToLocalPoint(*rt, point, cam, local) || !rt->rect().contains(local)) return false;
+  // Masks above it clip it.
+  for (Transform* t = g.transform().parent(); t; t = t->parent()) {
+    GameObject& a = t->gameObject();
+    if (auto* mask = a.getComponent<RectMask>(); mask && mask->isActiveAndEnabled()) {
+      const RectTransform* mr = a.getComponent<RectTransform>();
+      Vec2 ml;
+      if (!mr || !screenPointToLocalPoint(*mr, point, cam, ml) || !mr->rect().contains(ml)) return false;
+    }
+    if (&a == &canvas.gameObject()) break;
+  }
+  for (auto& c : g.gameObject().components()) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (auto* f = dynamic_cast<HitTestFilter*>(c.get()); f && !f->AcceptsHit(point, cam)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Graphic* UiSystem::raycast(Vec2 point) const {
+  std::vector<Canvas*> canvases;
+  for (auto& c : canvases_)
+    if (c && c->isActiveAndEnabled()) canvases.push_back(c.get());
+  // Higher sort order first; among equals the one enabled last is on top.
+  std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder > b->sortOrder; });
+  std::vector<Graphic*> graphics;
+  for (auto it = canvases.begin(); it != canvases.end();) {
+    // Walk each run of equal sort order from the last enabled.
+    auto end = std::find_if(it, canvases.end(), [&](Canvas* c) { return c->sortOrder != (*it)->sortOrder; });
+    for (auto c = end; c != it;) {
+      --c;
+      graphics.clear();
+      drawOrder((*c)->gameObject(), true, graphics);
+      for (auto g = graphics.rbegin(); g != graphics.rend(); ++g)
+        if (accepts(**g, **c, point)) return *g;
+    }
+    it = end;
+  }
+  return nullptr;
+}
+
+void UiSystem::render(World&) {
+  const auto canvases = canvases_;
+  for (auto& c : canvases)
+    if (c && c->isActiveAndEnabled()) c->updateLayout();
+}
+
+}  // namespace engine
