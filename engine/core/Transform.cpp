@@ -163,6 +163,8 @@ Transform* Transform::find(std::string_view path) const {
   return t == this ? nullptr : const_cast<Transform*>(t);
 }
 
+std::uint64_t Transform::latestStamp() { return g_poseCounter; }
+
 std::uint64_t Transform::changeStamp() const {
   std::uint64_t stamp = 0;
   for (const Transform* t = this; t; t = t->parent_) stamp = std::max(stamp, t->version_);

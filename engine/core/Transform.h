@@ -77,6 +77,8 @@ class Transform : public Trackable {
   // Grows whenever the world pose of this transform may have changed (its own pose, an
   // ancestor's, or its parent). Systems that mirror transforms compare it with what they saw.
   std::uint64_t changeStamp() const;
+  // The newest stamp of any transform of the process: when it has not moved, no transform has.
+  static std::uint64_t latestStamp();
 
  private:
   friend class World;

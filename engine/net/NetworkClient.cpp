@@ -1,0 +1,690 @@
+#include "engine/net/NetworkClient.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Methods.h"
+#include "engine/core/Stepping.h"
+#include "engine/core/World.h"
+#include "engine/net/EmbeddedServer.h"
+#include "engine/net/NetworkBehaviour.h"
+#include "engine/net/NetworkView.h"
+#include "engine/net/protocol/Enet.h"
+#include "server/ServerCore.h"
+
+namespace engine::net {
+
+namespace {
+
+constexpr std::uint16_t kDefaultPort = 7777;
+
+// Every live client, for the wait between test steps.
+std::mutex& registryMutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<NetworkClient*>& registry() {
+  static std::set<NetworkClient*> r;
+  return r;
+}
+
+int causeOf(std::uint32_t reason, bool wasUp) {
+  switch (static_cast<proto::DisconnectReason>(reason)) {
+    case proto::DisconnectReason::UserLimit: return kUserLimit;
+    case proto::DisconnectReason::ProtocolVersion: return kRefusedVersion;
+    case proto::DisconnectReason::RuleBroken: return kCutOff;
+    case proto::DisconnectReason::ServerClosing: return kConnectionLost;
+    case proto::DisconnectReason::None: break;
+  }
+  return wasUp ? kTimedOut : kUnreachable;
+}
+
+// Cuts at a character boundary so that a cut never leaves half a UTF-8 sequence.
+std::string capUtf8(std::string_view s, std::size_t max) {
+  if (s.size() <= max) return std::string(s);
+  std::size_t n = max;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xc0) == 0x80) --n;
+  return std::string(s.substr(0, n));
+}
+
+}  // namespace
+
+NetworkClient& client() { return NetworkClient::attach(World::current()); }
+
+NetworkClient& NetworkClient::attach(World& world) {
+  if (auto* c = world.system<NetworkClient>()) return *c;
+  return world.addSystem<NetworkClient>(world);
+}
+
+NetworkClient::NetworkClient(World& world) : world_(world) {
+  ensureEnet();
+  {
+    std::lock_guard lock(registryMutex());
+    registry().insert(this);
+  }
+  static std::once_flag hook;
+  std::call_once(hook, [] { setDefaultBetweenSteps([] { NetworkClient::waitForTraffic(1); }); });
+  sceneListener_ = world_.sceneLoaded().connect([this](int index) { onSceneLoaded(index); });
+}
+
+NetworkClient::~NetworkClient() {
+  {
+    std::lock_guard lock(hostMutex_);
+    keepAliveStop_ = true;
+  }
+  keepAliveWake_.notify_all();
+  if (keepAliveThread_.joinable()) keepAliveThread_.join();
+  world_.sceneLoaded().disconnect(sceneListener_);
+  // A goodbye, so that the others see a leave at once rather than after the timeout.
+  if (peer_ && peerUp_) {
+    flush();
+    enet_peer_disconnect(peer_, 0);
+    enet_host_flush(host_);
+  }
+  closeHost(false);
+  for (auto& c : closing_) enet_host_destroy(c.host);
+  std::lock_guard lock(registryMutex());
+  registry().erase(this);
+}
+
+
+// ---- connection ------------------------------------------------------------------------------
+
+bool NetworkClient::connectUsingSettings() {
+  return connect(settings_.serverAddress, settings_.defaultRegion);
+}
+
+bool NetworkClient::connectToRegion(std::string_view token) {
+  if (!server::isRegion(token)) return false;
+  return connect(hadConnection_ ? lastAddress_ : settings_.serverAddress, std::string(token));
+}
+
+bool NetworkClient::reconnect() {
+  if (!hadConnection_) return false;
+  return connect(lastAddress_, lastRegion_);
+}
+
+bool NetworkClient::connect(std::string address, std::string region) {
+  if (state_ != State::Idle || !server::isRegion(region)) return false;
+  lastAddress_ = address;
+  lastRegion_ = region;
+  hadConnection_ = true;
+  region_ = region;
+  std::string target = address.empty() ? embeddedServerAddress() : address;
+  ENetAddress a{};
+  std::lock_guard lock(hostMutex_);
+  if (target.empty() || !parseAddress(target, a, kDefaultPort)) {
+    log::error("cannot reach the multiplayer service at '" + (address.empty() ? "embedded" : address) + "'");
+    state_ = State::Idle;
+    events_.push_back(Disconnected{kUnreachable});
+    return true;
+  }
+  host_ = enet_host_create(nullptr, 1, proto::kChannelCount, 0, 0);
+  if (!host_) {
+    log::error("cannot open a socket for the multiplayer client");
+    state_ = State::Idle;
+    events_.push_back(Disconnected{kUnreachable});
+    return true;
+  }
+  host_->maximumPacketSize = 1 << 20;
+  peer_ = enet_host_connect(host_, &a, proto::kChannelCount, proto::kProtocolVersion);
+  if (!peer_) {
+    enet_host_destroy(host_);
+    host_ = nullptr;
+    state_ = State::Idle;
+    events_.push_back(Disconnected{kUnreachable});
+    return true;
+  }
+  const auto ms = static_cast<enet_uint32>(std::clamp(settings_.timeoutSeconds, 0.5, 600.0) * 1000);
+  enet_peer_timeout(peer_, 0, ms / 2, ms);
+  peerUp_ = false;
+  state_ = State::Connecting;
+  return true;
+}
+
+// Gives the old host a moment to say goodbye, so that a new connection can start at once.
+void NetworkClient::closeHost(bool graceful) {
+  if (!host_) return;
+  if (graceful && peer_ && peerUp_) {
+    enet_peer_disconnect_later(peer_, 0);
+    enet_host_flush(host_);
+    closing_.push_back({host_, std::chrono::steady_clock::now() + std::chrono::seconds(1)});
+  } else {
+    enet_host_destroy(host_);
+  }
+  host_ = nullptr;
+  peer_ = nullptr;
+  peerUp_ = false;
+  backgroundEvents_.clear();
+  for (auto& b : out_) b.take();
+}
+
+void NetworkClient::disconnect() {
+  if (state_ == State::Idle) return;
+  {
+    std::lock_guard lock(hostMutex_);
+    flush();
+    closeHost(true);
+  }
+  dropRoom();
+  state_ = State::Idle;
+  inLobby_ = false;
+  events_.clear();
+  holding_ = false;
+  events_.push_back(Disconnected{kNoCause});
+}
+
+bool NetworkClient::isConnected() const {
+  return state_ == State::Ready || state_ == State::Joining || state_ == State::InRoom || state_ == State::Leaving;
+}
+
+int NetworkClient::ping() const {
+  std::lock_guard lock(hostMutex_);
+  return isConnected() && peer_ ? static_cast<int>(peer_->roundTripTime) : 0;
+}
+
+bool NetworkClient::setNickname(std::string_view nickname) {
+  for (unsigned char c : nickname)
+    if (c < 0x20 || c == 0x7f) return false;
+  nickname_ = capUtf8(nickname, proto::kMaxNicknameLength);
+  return true;
+}
+
+// ---- lobby and rooms -------------------------------------------------------------------------
+
+bool NetworkClient::joinLobby() {
+  if (state_ != State::Ready) return false;
+  if (!inLobby_) send(proto::JoinLobby{});
+  inLobby_ = true;
+  return true;
+}
+
+bool NetworkClient::joinRoom(std::string_view name) {
+  if (state_ != State::Ready || !proto::isPrintableName(name) || name.size() > proto::kMaxNameLength) return false;
+  if (!send(proto::JoinRoom{std::string(name), nickname_})) return false;
+  state_ = State::Joining;
+  return true;
+}
+
+bool NetworkClient::createRoom(std::string_view name, const RoomOptions& o) {
+  if (state_ != State::Ready || !proto::isPrintableName(name) || name.size() > proto::kMaxNameLength) return false;
+  if (!send(proto::CreateRoom{std::string(name), nickname_, o.visible, o.open, o.maxPlayers, o.publishUserId}))
+    return false;
+  state_ = State::Joining;
+  return true;
+}
+
+bool NetworkClient::leaveRoom(bool becomeInactive) {
+  // A leave right after a join request follows it: the room is joined, then left.
+  if (state_ != State::InRoom && state_ != State::Joining) return false;
+  send(proto::LeaveRoom{becomeInactive});
+  if (state_ == State::InRoom) state_ = State::Leaving;
+  leaveAfterJoin_ = state_ == State::Joining;
+  return true;
+}
+
+bool NetworkClient::inRoom() const { return state_ == State::InRoom || state_ == State::Leaving; }
+
+const Room* NetworkClient::currentRoom() const { return inRoom() && room_ ? &*room_ : nullptr; }
+
+const Player* NetworkClient::localPlayer() const { return room_ ? room_->player(localActor_) : nullptr; }
+
+void NetworkClient::loadScene(int buildIndex) {
+  world_.loadScene(buildIndex);
+  // A scene that does not exist never reports its load: nothing to wait for.
+  if (!world_.catalog() || !world_.catalog()->scene(buildIndex)) return;
+  holding_ = true;
+  holdScene_ = buildIndex;
+  holdSceneLoaded_ = false;
+}
+
+void NetworkClient::onSceneLoaded(int index) {
+  if (holding_ && index == holdScene_) holdSceneLoaded_ = true;
+}
+
+void NetworkClient::requestStats(std::function<void(const proto::Stats&)> done) {
+  if (state_ == State::Idle || state_ == State::Connecting) return;
+  if (send(proto::StatsRequest{})) statsWaiters_.push_back(std::move(done));
+}
+
+// ---- listeners -------------------------------------------------------------------------------
+
+void NetworkClient::addListener(NetworkBehaviour& l) {
+  for (auto& r : listeners_)
+    if (r.get() == &l) return;
+  listeners_.emplace_back(&l);
+}
+
+void NetworkClient::removeListener(NetworkBehaviour& l) {
+  for (auto& r : listeners_)
+    if (r.get() == &l) r = nullptr;
+  if (emitting_ == 0) std::erase_if(listeners_, [](auto& r) { return !r; });
+}
+
+template <class F>
+void NetworkClient::emit(F&& f) {
+  ++emitting_;
+  // Listeners added during the callback first hear the next one.
+  const std::size_t n = listeners_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Ref<NetworkBehaviour> l = listeners_[i];
+    if (NetworkBehaviour* b = l.get()) f(*b);
+  }
+  if (--emitting_ == 0) std::erase_if(listeners_, [](auto& r) { return !r; });
+}
+
+// ---- the frame -------------------------------------------------------------------------------
+
+void NetworkClient::collectRaw(std::vector<RawEvent>& out, int waitMs) {
+  // Caller holds hostMutex_.
+  for (auto it = closing_.begin(); it != closing_.end();) {
+    ENetEvent ev;
+    bool done = std::chrono::steady_clock::now() > it->until;
+    while (!done && enet_host_service(it->host, &ev, 0) > 0) {
+      if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+      if (ev.type == ENET_EVENT_TYPE_DISCONNECT) done = true;
+    }
+    if (done) {
+      enet_host_destroy(it->host);
+      it = closing_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (!host_) return;
+  ENetEvent ev;
+  int r = enet_host_service(host_, &ev, static_cast<enet_uint32>(waitMs));
+  while (r > 0) {
+    RawEvent e{static_cast<int>(ev.type), ev.data, ev.channelID, {}};
+    if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+      e.bytes.assign(ev.packet->data, ev.packet->data + ev.packet->dataLength);
+      enet_packet_destroy(ev.packet);
+    }
+    out.push_back(std::move(e));
+    r = enet_host_check_events(host_, &ev);
+  }
+}
+
+void NetworkClient::readSocket() {
+  std::vector<RawEvent> raw;
+  {
+    std::lock_guard lock(hostMutex_);
+    raw.swap(backgroundEvents_);
+    collectRaw(raw, 0);
+  }
+  for (auto& e : raw) translate(e);
+}
+
+void NetworkClient::translate(RawEvent& e) {
+  switch (e.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+      std::lock_guard lock(hostMutex_);
+      peerUp_ = true;
+      state_ = State::Handshake;
+      std::string version = settings_.gameVersion.empty() ? std::string(Application::gameVersion()) : settings_.gameVersion;
+      out_[proto::kReliableChannel].add(proto::Hello{capUtf8(version, proto::kMaxNameLength), region_});
+      flush();
+      break;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT: {
+      const int cause = causeOf(e.data, peerUp_);
+      {
+        std::lock_guard lock(hostMutex_);
+        closeHost(false);
+      }
+      // The room has gone with the connection: what is held for it is moot.
+      state_ = State::Idle;
+      inLobby_ = false;
+      holding_ = false;
+      events_.push_back(Disconnected{cause});
+      break;
+    }
+    case ENET_EVENT_TYPE_RECEIVE: {
+      auto messages = proto::decodeDatagram(e.bytes);
+      if (!messages) {
+        log::error("malformed datagram from the multiplayer service ignored");
+        break;
+      }
+      for (auto& m : *messages) {
+        // Sync is only ever the latest state: while room messages are held it is not kept.
+        if (holding_ && std::holds_alternative<proto::Sync>(m)) continue;
+        events_.push_back(std::move(m));
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+void NetworkClient::networkPump(World&) {
+  lastPump_ = std::chrono::steady_clock::now().time_since_epoch().count();
+  readSocket();
+  if (holding_ && holdSceneLoaded_) holding_ = false;
+  while (!events_.empty() && !holding_) {
+    Event e = std::move(events_.front());
+    events_.pop_front();
+    deliver(e);
+  }
+  if (inRoom()) {
+    const double now = world_.time().unscaledTime;
+    for (auto& [id, ref] : views_) {
+      NetworkView* v = ref.get();
+      if (!v || v->isMine() || !v->gameObject().activeInHierarchy()) continue;
+      if (auto* s = v->gameObject().getComponent<SyncedComponent>(); s && s->enabled()) s->applySync(now);
+    }
+  }
+}
+
+void NetworkClient::deliver(Event& e) {
+  if (auto* d = std::get_if<Disconnected>(&e)) {
+    // A connection dropped inside a room reports the disconnect only. Events of a newer
+    // connection come after this one, so nothing of it is touched here.
+    dropRoom();
+    statsWaiters_.clear();
+    const int cause = d->cause;
+    emit([&](NetworkBehaviour& l) { l.onDisconnected(cause); });
+    return;
+  }
+  handle(std::get<proto::Message>(e));
+}
+
+void NetworkClient::handle(proto::Message& msg) {
+  using namespace proto;
+  std::visit(
+      [&](auto& m) {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, Welcome>) {
+          if (state_ != State::Handshake) return;
+          connectionId_ = m.connectionId;
+          state_ = State::Ready;
+          emit([](NetworkBehaviour& l) { l.onConnected(); });
+        } else if constexpr (std::is_same_v<M, RoomList>) {
+          if (!inLobby_) return;
+          std::vector<RoomInfo> entries;
+          for (auto& r : m.entries) entries.push_back({r.name, r.maxPlayers, r.playerCount});
+          emit([&](NetworkBehaviour& l) { l.onRoomListUpdate(entries); });
+        } else if constexpr (std::is_same_v<M, Joined>) {
+          if (state_ != State::Joining) return;
+          room_.emplace();
+          room_->name_ = m.roomName;
+          room_->maxPlayers_ = m.maxPlayers;
+          localActor_ = m.actorId;
+          for (auto& p : m.players) room_->players_.push_back({p.actorId, p.nickname, p.userId, p.actorId == m.actorId});
+          nextViewNumber_ = 1;
+          inLobby_ = false;
+          state_ = leaveAfterJoin_ ? State::Leaving : State::InRoom;
+          leaveAfterJoin_ = false;
+          emit([](NetworkBehaviour& l) { l.onJoinedRoom(); });
+        } else if constexpr (std::is_same_v<M, JoinFailed> || std::is_same_v<M, CreateFailed>) {
+          if (state_ != State::Joining) return;
+          state_ = State::Ready;
+          leaveAfterJoin_ = false;
+          const int code = static_cast<int>(m.code);
+          if constexpr (std::is_same_v<M, JoinFailed>)
+            emit([&](NetworkBehaviour& l) { l.onJoinRoomFailed(code, m.message); });
+          else
+            emit([&](NetworkBehaviour& l) { l.onCreateRoomFailed(code, m.message); });
+        } else if constexpr (std::is_same_v<M, Left>) {
+          if (state_ != State::Leaving) return;
+          dropRoom();
+          state_ = State::Ready;
+          emit([](NetworkBehaviour& l) { l.onLeftRoom(); });
+          // Back on the service outside any room: the lobby can be joined again.
+          if (state_ == State::Ready) emit([](NetworkBehaviour& l) { l.onConnected(); });
+        } else if constexpr (std::is_same_v<M, PlayerEntered>) {
+          if (!room_ || room_->player(m.player.actorId)) return;
+          room_->players_.push_back({m.player.actorId, m.player.nickname, m.player.userId, false});
+          const Player p = room_->players_.back();
+          emit([&](NetworkBehaviour& l) { l.onPlayerEntered(p); });
+        } else if constexpr (std::is_same_v<M, PlayerLeft>) {
+          if (!room_) return;
+          const Player* found = room_->player(m.actorId);
+          if (!found || found->isLocal) return;
+          const Player p = *found;
+          destroyObjectsOf(p.actorId);
+          std::erase_if(room_->players_, [&](const Player& q) { return q.actorId == p.actorId; });
+          emit([&](NetworkBehaviour& l) { l.onPlayerLeft(p); });
+        } else if constexpr (std::is_same_v<M, Instantiate>) {
+          onInstantiated(m);
+        } else if constexpr (std::is_same_v<M, Call>) {
+          onCall(m);
+        } else if constexpr (std::is_same_v<M, Sync>) {
+          NetworkView* v = findView(m.viewId);
+          if (!v || v->isMine()) return;
+          if (auto* s = v->gameObject().getComponent<SyncedComponent>()) s->readSync(m.data, world_.time().unscaledTime);
+        } else if constexpr (std::is_same_v<M, Refused>) {
+          log::warning("the multiplayer service refused an event: " + log::escape(m.message));
+        } else if constexpr (std::is_same_v<M, Stats>) {
+          if (statsWaiters_.empty()) return;
+          auto done = std::move(statsWaiters_.front());
+          statsWaiters_.pop_front();
+          if (done) done(m);
+        }
+        // Anything else is a client's message: a service never sends it, so it is ignored.
+      },
+      msg);
+}
+
+// ---- objects, views, calls -------------------------------------------------------------------
+
+NetworkView* NetworkClient::findView(int viewId) const {
+  auto it = views_.find(viewId);
+  if (it == views_.end()) return nullptr;
+  NetworkView* v = it->second.get();
+  return v && !v->gameObject().destroying() ? v : nullptr;
+}
+
+void NetworkClient::registerView(NetworkView& view) {
+  if (view.viewId_ <= 0) return;
+  auto& slot = views_[view.viewId_];
+  if (slot && slot.get() != &view) log::warning("two network views share the id " + std::to_string(view.viewId_));
+  slot = Ref<NetworkView>(&view);
+}
+
+void NetworkClient::unregisterView(NetworkView& view) {
+  auto it = views_.find(view.viewId_);
+  if (it != views_.end() && it->second.get() == &view) views_.erase(it);
+}
+
+GameObject* NetworkClient::instantiate(std::string_view templateName, Vec3 position, Quat rotation, int group) {
+  if (state_ != State::InRoom) {
+    log::error("network instantiation outside a room");
+    return nullptr;
+  }
+  GameObject* root = world_.instantiate(templateName, position, rotation, nullptr, false);
+  if (!root) return nullptr;
+  auto views = root->getComponentsInChildren<NetworkView>(true);
+  if (views.size() > proto::kMaxViewsPerObject ||
+      nextViewNumber_ + static_cast<int>(views.size()) >= proto::kViewIdsPerPlayer) {
+    log::error("too many network views for '" + std::string(templateName) + "'");
+    world_.destroy(*root);
+    return nullptr;
+  }
+  proto::Instantiate msg{0, std::string(templateName), {position.x, position.y, position.z},
+                         {rotation.x, rotation.y, rotation.z, rotation.w}, static_cast<std::uint8_t>(group), {}};
+  for (NetworkView* v : views) {
+    v->viewId_ = localActor_ * proto::kViewIdsPerPlayer + nextViewNumber_++;
+    v->owner_ = localActor_;
+    registerView(*v);
+    msg.viewIds.push_back(v->viewId_);
+  }
+  objectsByActor_[localActor_].emplace_back(root);
+  root->setActive(true);
+  if (!send(msg)) log::error("network instantiation of '" + std::string(templateName) + "' could not be sent");
+  return root;
+}
+
+void NetworkClient::onInstantiated(const proto::Instantiate& m) {
+  if (!room_ || !room_->player(m.sender) || m.sender == localActor_) return;
+  const Vec3 p{m.position.x, m.position.y, m.position.z};
+  const Quat q = normalized(Quat{m.rotation.x, m.rotation.y, m.rotation.z, m.rotation.w});
+  GameObject* root = world_.instantiate(m.templateName, p, q, nullptr, false);
+  if (!root) return;
+  auto views = root->getComponentsInChildren<NetworkView>(true);
+  if (views.size() != m.viewIds.size()) {
+    log::error("instantiation of '" + log::escape(m.templateName) + "' does not match the template's views");
+    world_.destroy(*root);
+    return;
+  }
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    views[i]->viewId_ = m.viewIds[i];
+    views[i]->owner_ = m.sender;
+    registerView(*views[i]);
+  }
+  objectsByActor_[m.sender].emplace_back(root);
+  root->setActive(true);
+}
+
+void NetworkClient::destroyObjectsOf(int actor) {
+  auto it = objectsByActor_.find(actor);
+  if (it == objectsByActor_.end()) return;
+  for (auto& ref : it->second)
+    if (GameObject* o = ref.get()) world_.destroy(*o);
+  objectsByActor_.erase(it);
+  std::erase_if(views_, [&](auto& kv) { return !kv.second || kv.second->owner_ == actor; });
+}
+
+void NetworkClient::dropRoom() {
+  if (!room_) return;
+  std::vector<int> actors;
+  for (auto& [actor, objs] : objectsByActor_) actors.push_back(actor);
+  for (int a : actors) destroyObjectsOf(a);
+  std::erase_if(views_, [](auto& kv) { return !kv.second || !kv.second->isSceneView(); });
+  room_.reset();
+  localActor_ = 0;
+  callSender_ = nullptr;
+}
+
+bool NetworkClient::call(NetworkView& view, std::string_view method, CallTarget target, std::vector<Value> args) {
+  if (!inRoom() || view.viewId_ <= 0 || static_cast<std::uint8_t>(target) >= proto::kCallTargetCount) return false;
+  proto::Call msg{0, view.viewId_, std::string(method), target, {}};
+  msg.args.assign(args.begin(), args.end());
+  if (!send(msg)) {
+    log::error("remote call '" + log::escape(method) + "' breaks the message limits; not sent");
+    return false;
+  }
+  if (target == CallTarget::All || target == CallTarget::AllBuffered) runCall(view, msg.method, args, localActor_);
+  return true;
+}
+
+bool NetworkClient::removeBufferedCalls(NetworkView& view, std::string_view method) {
+  // Only the owner may clear a view's buffer (anyone for a scene view); the service would cut
+  // off a client that tried otherwise.
+  if (!inRoom() || view.viewId_ <= 0 || (!view.isSceneView() && !view.isMine())) return false;
+  return send(proto::RemoveCalls{view.viewId_, std::string(method)});
+}
+
+void NetworkClient::onCall(const proto::Call& m) {
+  if (!room_) return;
+  NetworkView* v = findView(m.viewId);
+  if (!v) return;  // its object has gone, or never came
+  std::vector<Value> args(m.args.begin(), m.args.end());
+  runCall(*v, m.method, args, m.sender);
+}
+
+void NetworkClient::runCall(NetworkView& view, const std::string& method, std::span<const Value> args, int sender) {
+  // Every component of the view's own object with a remote-callable method of that name and
+  // parameter list, enabled or not; an owner-only one only for its owner's calls.
+  std::vector<std::pair<Ref<Component>, const MethodInfo*>> targets;
+  for (auto& c : view.gameObject().components()) {
+    const MethodTable* table = c->methods();
+    if (!table) continue;
+    const MethodInfo* info = table->find(method, args, kRemote);
+    if (!info) continue;
+    if ((info->flags & kOwnerOnly) && (view.owner_ == 0 || sender != view.owner_)) continue;
+    targets.emplace_back(Ref<Component>(c.get()), info);
+  }
+  const Player* previous = callSender_;
+  callSender_ = room_ ? room_->player(sender) : nullptr;
+  for (auto& [ref, info] : targets)
+    if (Component* c = ref.get()) info->call(*c, args);
+  callSender_ = previous;
+}
+
+// ---- sending ---------------------------------------------------------------------------------
+
+bool NetworkClient::send(const proto::Message& m, int channel) {
+  std::lock_guard lock(hostMutex_);
+  if (!peer_ || !peerUp_) return false;
+  return out_[channel].add(m);
+}
+
+void NetworkClient::flush() {
+  // Caller holds hostMutex_.
+  if (!peer_ || !peerUp_) return;
+  for (int ch = 0; ch < proto::kChannelCount; ++ch) {
+    if (out_[ch].empty()) continue;
+    for (auto& d : out_[ch].take()) {
+      ENetPacket* p = enet_packet_create(d.data(), d.size(), ch == proto::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0);
+      if (p && enet_peer_send(peer_, static_cast<enet_uint8>(ch), p) != 0) enet_packet_destroy(p);
+    }
+  }
+  enet_host_flush(host_);
+}
+
+void NetworkClient::networkSend(World&) {
+  if (state_ == State::InRoom) {
+    const double now = world_.time().unscaledTime;
+    std::vector<std::uint8_t> data;
+    for (auto& [id, ref] : views_) {
+      NetworkView* v = ref.get();
+      if (!v || !v->isMine() || !v->gameObject().activeInHierarchy()) continue;
+      auto* s = v->gameObject().getComponent<SyncedComponent>();
+      if (!s || !s->enabled() || now < s->nextSend_) continue;
+      const double period = 1.0 / std::clamp<double>(s->sendRate, 0.5, 60);
+      s->nextSend_ = std::max(s->nextSend_ + period, now);
+      data.clear();
+      s->writeSync(data);
+      if (!data.empty()) send(proto::Sync{id, data}, proto::kSyncChannel);
+    }
+  }
+  std::lock_guard lock(hostMutex_);
+  flush();
+}
+
+// ---- keep-alive and waiting ------------------------------------------------------------------
+
+void NetworkClient::setKeepAliveInBackground(float seconds) {
+  keepAliveSeconds_ = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+  if (keepAliveSeconds_ > 0 && !keepAliveThread_.joinable()) keepAliveThread_ = std::thread([this] { keepAliveLoop(); });
+}
+
+void NetworkClient::keepAliveLoop() {
+  using namespace std::chrono;
+  std::unique_lock lock(hostMutex_);
+  while (!keepAliveStop_) {
+    keepAliveWake_.wait_for(lock, milliseconds(50));
+    if (keepAliveStop_) break;
+    const auto stalled = steady_clock::now() - steady_clock::time_point(steady_clock::duration(lastPump_.load()));
+    // Only while the main loop stalls, and not longer than asked.
+    if (stalled < milliseconds(200) || stalled > duration<float>(keepAliveSeconds_)) continue;
+    collectRaw(backgroundEvents_, 0);
+  }
+}
+
+void NetworkClient::waitForTraffic(int ms) {
+  ENetSocketSet set;
+  ENET_SOCKETSET_EMPTY(set);
+  ENetSocket maxSocket = 0;
+  bool any = false;
+  {
+    std::lock_guard lock(registryMutex());
+    for (NetworkClient* c : registry()) {
+      std::lock_guard hostLock(c->hostMutex_);
+      if (!c->host_) continue;
+      ENET_SOCKETSET_ADD(set, c->host_->socket);
+      maxSocket = std::max(maxSocket, c->host_->socket);
+      any = true;
+    }
+  }
+  if (!any) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return;
+  }
+  enet_socketset_select(maxSocket, &set, nullptr, static_cast<enet_uint32>(ms));
+}
+
+}  // namespace engine::net

@@ -1,0 +1,161 @@
+#include "server/Server.h"
+
+#include <chrono>
+#include <unordered_map>
+
+#include "engine/net/protocol/Enet.h"
+
+namespace server {
+
+using namespace engine::net;
+using proto::DisconnectReason;
+
+// The ENet side: connection ids for peers, and the core's transport.
+class Server::Host : public Transport {
+ public:
+  ENetHost* host = nullptr;
+  std::unordered_map<ConnId, ENetPeer*> peers;
+  ConnId nextId = 1;
+
+  ~Host() override {
+    if (host) enet_host_destroy(host);
+  }
+  void send(ConnId conn, int channel, std::vector<std::uint8_t> datagram) override {
+    auto it = peers.find(conn);
+    if (it == peers.end()) return;
+    const enet_uint32 flags = channel == proto::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0;
+    ENetPacket* p = enet_packet_create(datagram.data(), datagram.size(), flags);
+    if (p && enet_peer_send(it->second, static_cast<enet_uint8>(channel), p) != 0) enet_packet_destroy(p);
+  }
+  void disconnect(ConnId conn, DisconnectReason reason) override {
+    auto it = peers.find(conn);
+    if (it == peers.end()) return;
+    enet_peer_disconnect(it->second, static_cast<enet_uint32>(reason));
+  }
+};
+
+Server::Server(ServerOptions options, LogSink log) : options_(std::move(options)), log_(std::move(log)) {}
+
+Server::~Server() { stop(); }
+
+bool Server::start(std::string* error) {
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  if (!ensureEnet()) return fail("ENet could not be initialised");
+  ENetAddress address{};
+  if (!parseAddress(options_.bind, address, options_.port)) return fail("cannot use address '" + options_.bind + "'");
+  address.port = options_.port;
+  host_ = std::make_unique<Host>();
+  // A few spare peers, so that connections beyond the user limit can still be told why.
+  const std::size_t peers = static_cast<std::size_t>(std::max(1, options_.maxUsers)) + 16;
+  host_->host = enet_host_create(&address, std::min<std::size_t>(peers, ENET_PROTOCOL_MAXIMUM_PEER_ID),
+                                 proto::kChannelCount, 0, 0);
+  if (!host_->host) {
+    host_.reset();
+    return fail("cannot bind " + formatAddress(address));
+  }
+  host_->host->maximumPacketSize = proto::kMaxDatagram;
+  ENetAddress bound{};
+  if (enet_socket_get_address(host_->host->socket, &bound) == 0) address.port = bound.port;
+  port_ = address.port;
+  core_ = std::make_unique<ServerCore>(options_, *host_, log_);
+  return true;
+}
+
+std::string Server::address() const {
+  ENetAddress a{};
+  parseAddress(options_.bind, a, port_);
+  a.port = port_;
+  return formatAddress(a);
+}
+
+void Server::serviceOnce(int waitMs) {
+  if (!host_) return;
+  ENetEvent ev;
+  const double now = static_cast<double>(enet_time_get()) / 1000.0;
+  int r = enet_host_service(host_->host, &ev, static_cast<enet_uint32>(std::max(0, waitMs)));
+  while (r > 0) {
+    switch (ev.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        const ConnId id = host_->nextId++;
+        char ip[64] = {};
+        enet_address_get_host_ip(&ev.peer->address, ip, sizeof ip);
+        const std::string where = std::string(ip) + ":" + std::to_string(ev.peer->address.port);
+        const DisconnectReason why = core_->connected(id, ev.data, where, now);
+        if (why != DisconnectReason::None) {
+          ev.peer->data = nullptr;
+          enet_peer_disconnect(ev.peer, static_cast<enet_uint32>(why));
+          break;
+        }
+        const auto ms = static_cast<enet_uint32>(std::max(0.1, options_.timeoutSeconds) * 1000);
+        enet_peer_timeout(ev.peer, 0, ms, ms);
+        host_->peers[id] = ev.peer;
+        ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+        break;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        if (ev.peer->data) {
+          const auto id = static_cast<ConnId>(reinterpret_cast<std::uintptr_t>(ev.peer->data));
+          core_->received(id, ev.channelID, {ev.packet->data, ev.packet->dataLength}, now);
+        }
+        enet_packet_destroy(ev.packet);
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        if (ev.peer->data) {
+          const auto id = static_cast<ConnId>(reinterpret_cast<std::uintptr_t>(ev.peer->data));
+          ev.peer->data = nullptr;
+          host_->peers.erase(id);
+          core_->disconnected(id);
+        }
+        break;
+      }
+      case ENET_EVENT_TYPE_NONE: break;
+    }
+    r = enet_host_check_events(host_->host, &ev);
+  }
+  core_->tick(static_cast<double>(enet_time_get()) / 1000.0);
+  core_->flush();
+  enet_host_flush(host_->host);
+}
+
+void Server::stop() {
+  if (!host_) return;
+  for (auto& [id, peer] : host_->peers) enet_peer_disconnect(peer, static_cast<enet_uint32>(DisconnectReason::ServerClosing));
+  enet_host_flush(host_->host);
+  // Give the goodbyes a moment to leave; peers that do not answer are dropped with the host.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  ENetEvent ev;
+  while (!host_->peers.empty() && std::chrono::steady_clock::now() < until) {
+    if (enet_host_service(host_->host, &ev, 10) > 0) {
+      if (ev.type == ENET_EVENT_TYPE_DISCONNECT && ev.peer->data)
+        host_->peers.erase(static_cast<ConnId>(reinterpret_cast<std::uintptr_t>(ev.peer->data)));
+      if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+    }
+  }
+  core_.reset();
+  host_.reset();
+}
+
+ServerThread::ServerThread(ServerOptions options, LogSink log) : server_(std::move(options), std::move(log)) {}
+
+ServerThread::~ServerThread() { stop(); }
+
+bool ServerThread::start(std::string* error) {
+  if (!server_.start(error)) return false;
+  port_ = server_.port();
+  thread_ = std::thread([this] {
+    while (!stop_.load(std::memory_order_relaxed)) server_.serviceOnce(2);
+    server_.stop();
+  });
+  return true;
+}
+
+void ServerThread::stop() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace server

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "RawClient.h"
+#include "server/Server.h"
+
+namespace server {
+namespace {
+
+using test::RawClient;
+using proto::DisconnectReason;
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void start(ServerOptions o = {}) {
+    o.bind = "127.0.0.1";
+    o.port = 0;
+    server_ = std::make_unique<ServerThread>(o);
+    std::string error;
+    ASSERT_TRUE(server_->start(&error)) << error;
+  }
+  std::uint16_t port() const { return server_->port(); }
+  std::unique_ptr<ServerThread> server_;
+};
+
+TEST_F(ServerTest, RefusesBeyondTheUserLimitAndOtherProtocolsWithTheirReason) {
+  ServerOptions o;
+  o.maxUsers = 2;
+  start(o);
+  RawClient a(port()), b(port());
+  ASSERT_TRUE(a.enter("", false));
+  ASSERT_TRUE(b.enter("", false));
+  RawClient c(port());
+  ASSERT_TRUE(c.waitDisconnected());
+  EXPECT_EQ(c.reason, static_cast<std::uint32_t>(DisconnectReason::UserLimit));
+  EXPECT_TRUE(c.received.empty());
+  // A place freed is a place taken.
+  b.send(proto::StatsRequest{});
+  ASSERT_TRUE(b.waitFor<proto::Stats>());
+  EXPECT_EQ(b.last<proto::Stats>()->users, 2u);
+}
+
+TEST_F(ServerTest, ASocketThatNeverSaysHelloLosesItsPlace) {
+  ServerOptions o;
+  o.maxUsers = 1;
+  o.limits.helloSeconds = 0.2;
+  start(o);
+  RawClient silent(port());
+  ASSERT_TRUE(silent.waitConnected());
+  ASSERT_TRUE(silent.waitDisconnected());
+  EXPECT_EQ(silent.reason, static_cast<std::uint32_t>(DisconnectReason::RuleBroken));
+  RawClient next(port());
+  ASSERT_TRUE(next.enter("", false));
+}
+
+TEST_F(ServerTest, RefusesAnotherProtocolVersion) {
+  start();
+  RawClient old(port(), proto::kProtocolVersion - 1);
+  ASSERT_TRUE(old.waitDisconnected());
+  EXPECT_EQ(old.reason, static_cast<std::uint32_t>(DisconnectReason::ProtocolVersion));
+}
+
+// Each way of breaking the rules cuts the sender off, and the room goes on for the others.
+TEST_F(ServerTest, RuleBreakersAreCutOffWhileTheRoomPlaysOn) {
+  struct Case {
+    const char* what;
+    std::function<void(RawClient&)> act;
+  };
+  const std::vector<Case> cases = {
+      {"garbage datagram", [](RawClient& c) { c.sendBytes({0x05, 0xde, 0xad, 0xbe, 0xef, 0x00}); }},
+      {"truncated message", [](RawClient& c) {
+         auto f = proto::encode(proto::JoinRoom{"room", "x"});
+         f.pop_back();
+         c.sendBytes(f);
+       }},
+      {"oversized length", [](RawClient& c) { c.sendBytes({0xff, 0xff, 0x7f, 0x00}); }},
+      {"server message", [](RawClient& c) { c.send(proto::Welcome{1}); }},
+      {"second hello", [](RawClient& c) { c.send(proto::Hello{"1", "eu"}); }},
+      {"room message on the sync channel", [](RawClient& c) { c.send(proto::LeaveRoom{}, proto::kSyncChannel); }},
+      {"view ids of another player", [](RawClient& c) {
+         c.send(proto::Instantiate{0, "PP", {}, {}, 0, {1 * proto::kViewIdsPerPlayer + 1}});
+       }},
+      {"sync of another player's view", [](RawClient& c) {
+         c.send(proto::Sync{1 * proto::kViewIdsPerPlayer + 1, {1}}, proto::kSyncChannel);
+       }},
+      {"removing another player's calls", [](RawClient& c) {
+         c.send(proto::RemoveCalls{1 * proto::kViewIdsPerPlayer + 1, ""});
+       }},
+      {"message flood", [](RawClient& c) {
+         std::vector<std::uint8_t> burst;
+         for (int i = 0; i < 700; ++i) proto::encode(proto::JoinLobby{}, burst);
+         c.sendBytes(burst);
+       }},
+  };
+  start();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string room = std::string("room ") + k.what;
+    RawClient owner(port()), friendly(port()), rogue(port());
+    ASSERT_TRUE(owner.enter(room, true));
+    owner.send(proto::Instantiate{0, "PP", {}, {}, 0, {proto::kViewIdsPerPlayer + 1}});
+    ASSERT_TRUE(friendly.enter(room, false));
+    ASSERT_TRUE(rogue.enter(room, false));
+    ASSERT_TRUE(owner.waitFor<proto::PlayerEntered>(2));
+
+    k.act(rogue);
+    ASSERT_TRUE(rogue.waitDisconnected());
+    EXPECT_EQ(rogue.reason, static_cast<std::uint32_t>(DisconnectReason::RuleBroken));
+    ASSERT_TRUE(owner.waitFor<proto::PlayerLeft>());
+    EXPECT_EQ(owner.last<proto::PlayerLeft>()->actorId, 3);
+
+    owner.send(proto::Call{0, proto::kViewIdsPerPlayer + 1, "B", proto::CallTarget::Others, {1.5f}});
+    ASSERT_TRUE(friendly.waitFor<proto::Call>());
+    EXPECT_EQ(friendly.last<proto::Call>()->sender, 1);
+    EXPECT_FALSE(friendly.disconnected);
+    EXPECT_FALSE(owner.disconnected);
+  }
+}
+
+TEST_F(ServerTest, CallsToUnknownViewsAreDroppedWithoutPunishment) {
+  start();
+  RawClient a(port()), b(port());
+  ASSERT_TRUE(a.enter("r", true));
+  ASSERT_TRUE(b.enter("r", false));
+  b.send(proto::Call{0, 7 * proto::kViewIdsPerPlayer + 3, "B", proto::CallTarget::All, {}});
+  b.send(proto::Call{0, 12, "GetMessage", proto::CallTarget::Others, {std::string("x"), std::int32_t{0}}});
+  ASSERT_TRUE(a.waitFor<proto::Call>());
+  EXPECT_EQ(a.last<proto::Call>()->viewId, 12);  // the scene view's call, not the unknown one
+  EXPECT_EQ(a.count<proto::Call>(), 1);
+  EXPECT_FALSE(b.disconnected);
+}
+
+TEST_F(ServerTest, AFullEventCacheRefusesTheEventNotTheRoom) {
+  ServerOptions o;
+  o.limits.maxCacheEvents = 3;
+  start(o);
+  RawClient a(port());
+  ASSERT_TRUE(a.enter("r", true));
+  a.send(proto::Instantiate{0, "PP", {}, {}, 0, {proto::kViewIdsPerPlayer + 1}});
+  for (int i = 0; i < 4; ++i)
+    a.send(proto::Call{0, proto::kViewIdsPerPlayer + 1, "m", proto::CallTarget::OthersBuffered, {std::int32_t{i}}});
+  ASSERT_TRUE(a.waitFor<proto::Refused>(2));
+  EXPECT_EQ(a.last<proto::Refused>()->code, proto::ErrorCode::CacheFull);
+  RawClient late(port());
+  ASSERT_TRUE(late.enter("r", false));
+  ASSERT_TRUE(late.waitFor<proto::Call>(2));
+  late.pump(20);
+  ASSERT_EQ(late.count<proto::Call>(), 2);  // the instantiation and the first two calls fit
+  EXPECT_EQ(std::get<std::int32_t>(late.last<proto::Call>()->args[0]), 1);
+  EXPECT_FALSE(a.disconnected);
+  // Removing buffered calls makes room again.
+  a.send(proto::RemoveCalls{proto::kViewIdsPerPlayer + 1, "m"});
+  a.send(proto::Call{0, proto::kViewIdsPerPlayer + 1, "m", proto::CallTarget::OthersBuffered, {std::int32_t{9}}});
+  ASSERT_TRUE(late.waitFor<proto::Call>(3));
+  RawClient later(port());
+  ASSERT_TRUE(later.enter("r", false));
+  ASSERT_TRUE(later.waitFor<proto::Call>());
+  later.pump(20);
+  EXPECT_EQ(later.count<proto::Call>(), 1);
+  EXPECT_EQ(std::get<std::int32_t>(later.last<proto::Call>()->args[0]), 9);
+  EXPECT_EQ(a.count<proto::Refused>(), 2);
+}
+
+TEST_F(ServerTest, NamesWithControlCharactersAreRefused) {
+  start();
+  RawClient a(port());
+  ASSERT_TRUE(a.enter("", false));
+  a.send(proto::CreateRoom{"r", "evil\x1b[2J", true, true, 4, false});
+  ASSERT_TRUE(a.waitFor<proto::CreateFailed>());
+  EXPECT_EQ(a.last<proto::CreateFailed>()->code, proto::ErrorCode::InvalidName);
+  a.send(proto::CreateRoom{"line\nbreak", "ok", true, true, 4, false});
+  ASSERT_TRUE(a.waitFor<proto::CreateFailed>(2));
+  a.send(proto::JoinRoom{"r", "tab\there"});
+  ASSERT_TRUE(a.waitFor<proto::JoinFailed>());
+  EXPECT_EQ(a.last<proto::JoinFailed>()->code, proto::ErrorCode::InvalidName);
+  EXPECT_FALSE(a.disconnected);
+}
+
+TEST_F(ServerTest, AnswersStatsWithItsCpuTime) {
+  start();
+  RawClient a(port());
+  ASSERT_TRUE(a.enter("r", true));
+  a.send(proto::StatsRequest{});
+  ASSERT_TRUE(a.waitFor<proto::Stats>());
+  const proto::Stats s = *a.last<proto::Stats>();
+  EXPECT_EQ(s.users, 1u);
+  EXPECT_EQ(s.rooms, 1u);
+  EXPECT_GE(s.messagesIn, 3u);
+  EXPECT_GE(s.messagesOut, 2u);
+  EXPECT_GT(s.cpuUserMicros + s.cpuSystemMicros, 0u);
+}
+
+TEST_F(ServerTest, DropsAClientThatStopsAnswering) {
+  ServerOptions o;
+  o.timeoutSeconds = 0.5;
+  start(o);
+  RawClient a(port());
+  ASSERT_TRUE(a.enter("r", true));
+  {
+    RawClient b(port());
+    ASSERT_TRUE(b.enter("r", false));
+    // b is never serviced again: no acknowledgements, no goodbyes.
+    ASSERT_TRUE(a.waitFor<proto::PlayerEntered>());
+    ASSERT_TRUE(a.waitFor<proto::PlayerLeft>());
+  }
+}
+
+// The program: one line when ready, a clean stop on SIGTERM.
+TEST(ServerProgram, PrintsItsAddressAnswersAndStopsOnSigterm) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    execl(BLEEDOUT_SERVER_PATH, "bleedout-server", "--bind", "127.0.0.1", "--port", "0", nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  FILE* f = fdopen(out[0], "r");
+  char line[256] = {};
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  unsigned port = 0;
+  ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%u", &port), 1) << line;
+  {
+    RawClient a(static_cast<std::uint16_t>(port));
+    ASSERT_TRUE(a.enter("", false));
+    a.send(proto::StatsRequest{});
+    ASSERT_TRUE(a.waitFor<proto::Stats>());
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(a.waitDisconnected());
+    EXPECT_EQ(a.reason, static_cast<std::uint32_t>(DisconnectReason::ServerClosing));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  fclose(f);
+}
+
+}  // namespace
+}  // namespace server
