@@ -17,6 +17,14 @@ struct Arena {
     game::attachServices(world);
     world.loadSceneNow(game::kArenaScene);
   }
+  // Fills the chat up to its bound of lines and lets a frame pass.
+  game::ChatMaster& fullChat() {
+    game::ChatMaster& chat = *game::ChatMaster::Instance();
+    for (std::size_t i = 0; i < game::ChatMaster::kMaxLines; ++i) chat.GetMessage(kLine, 0);
+    world.step(1.0f / 120);
+    return chat;
+  }
+  static constexpr const char* kLine = "[3] Someone : hello there";
   engine::World world;
 };
 
@@ -44,12 +52,10 @@ BENCHMARK(BM_PlayerBodyBuildAndDestroy)->Unit(benchmark::kMicrosecond);
 void BM_ChatLineAtTheBound(benchmark::State& state) {
   Arena arena;
   engine::WorldScope scope(arena.world);
-  game::ChatMaster& chat = *game::ChatMaster::Instance();
-  for (std::size_t i = 0; i < game::ChatMaster::kMaxLines; ++i) chat.GetMessage("[3] Someone : hello there", 0);
-  arena.world.step(1.0f / 120);
+  game::ChatMaster& chat = arena.fullChat();
   const std::size_t objects = arena.world.objectCount();
   for (auto _ : state) {
-    chat.GetMessage("[3] Someone : hello there", 0);
+    chat.GetMessage(Arena::kLine, 0);
     arena.world.step(1.0f / 120);
   }
   state.counters["object growth"] = static_cast<double>(arena.world.objectCount()) - static_cast<double>(objects);
@@ -60,8 +66,7 @@ BENCHMARK(BM_ChatLineAtTheBound)->Unit(benchmark::kMicrosecond);
 void BM_ArenaFrameWithAFullChat(benchmark::State& state) {
   Arena arena;
   engine::WorldScope scope(arena.world);
-  game::ChatMaster& chat = *game::ChatMaster::Instance();
-  for (std::size_t i = 0; i < game::ChatMaster::kMaxLines; ++i) chat.GetMessage("[3] Someone : hello there", 0);
+  arena.fullChat();
   for (auto _ : state) arena.world.step(1.0f / 120);
 }
 BENCHMARK(BM_ArenaFrameWithAFullChat)->Unit(benchmark::kMicrosecond);
