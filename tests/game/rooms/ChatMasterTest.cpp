@@ -147,6 +147,13 @@ TEST_F(ChatMasterTest, EveryClientShowsTheMessagesInTheServersOrder) {
   ASSERT_TRUE(until([&] { return chatOnly(alice).size() == 12 && chatOnly(bob).size() == 12 && chatOnly(carol).size() == 12; }));
   EXPECT_EQ(chatOnly(alice), chatOnly(bob));
   EXPECT_EQ(chatOnly(alice), chatOnly(carol));
+
+  // Nothing is buffered: a player who comes later sees only what is said after it came.
+  Client& dave = addClient("Dave");
+  ASSERT_TRUE(enterRoom(dave));
+  type(alice, "welcome");
+  ASSERT_TRUE(until([&] { return chatOnly(dave).size() == 1; }));
+  EXPECT_EQ(chatOnly(dave), std::vector<std::string>{"[3] Alice : welcome"});
 }
 
 TEST_F(ChatMasterTest, APeerCannotGrowAnotherClientsChatWithoutBound) {

@@ -261,5 +261,15 @@ TEST_F(NetworkRoomTest, AKickTellsTheOthersInRedAndReturnsTheKickedPlayerWithIts
   EXPECT_EQ(clipPlays(bob, "Alert"), 1);
 }
 
+TEST_F(NetworkRoomTest, AKickAloneInTheRoomStillLeavesAndStoresThePoints) {
+  Client& alice = addClient("Alice");
+  ASSERT_TRUE(enterRoom(alice));
+  roomOf(alice)->MatchPoints = 8;
+  alice.in([] { NetworkRoom::Instance()->KickForCheating(); });
+  ASSERT_TRUE(endsWithOverlay(alice));
+  EXPECT_EQ(alice.world.settings().getInt(keys::kMatchPoints), 8);
+  EXPECT_FALSE(alice.net.inRoom());
+}
+
 }  // namespace
 }  // namespace game::test
