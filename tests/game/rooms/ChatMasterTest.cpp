@@ -164,18 +164,26 @@ TEST_F(ChatMasterTest, APeerCannotGrowAnotherClientsChatWithoutBound) {
   ASSERT_TRUE(until([&] { return texts(alice).size() == 1; }));
   bob.in([&] {
     auto& view = *chat(bob).View;
-    view.rpc("GetMessage", engine::net::CallTarget::Others, std::string(300, 'x') + "\xF0\x9F\x98\x80", 0);
     for (int i = 0; i < 150; ++i) view.rpc("GetMessage", engine::net::CallTarget::Others, "spam " + std::to_string(i), 0);
+    // Calls that do not fit the line's parameters are ignored.
+    view.rpc("GetMessage", engine::net::CallTarget::Others, 5, std::string("x"));
+    view.rpc("GetMessage", engine::net::CallTarget::Others, std::string("no kind"));
+    view.rpc("GetMessage", engine::net::CallTarget::Others, std::string("end"), 0);
   });
-  ASSERT_TRUE(until([&] { return !texts(alice).empty() && texts(alice).back() == "spam 149"; }));
+  ASSERT_TRUE(until([&] { return !texts(alice).empty() && texts(alice).back() == "end"; }));
   const auto lines = texts(alice);
   ASSERT_EQ(lines.size(), ChatMaster::kMaxLines);
-  EXPECT_EQ(lines.front(), "spam 50") << "the oldest lines go first";
+  EXPECT_EQ(lines.front(), "spam 51") << "the oldest lines go first";
+  EXPECT_EQ(lines[lines.size() - 2], "spam 149");
   frames(1);
   EXPECT_EQ(alice.in([&] { return chat(alice).Content->childCount(); }), static_cast<int>(ChatMaster::kMaxLines));
 
-  // A long line is cut after 128 code units.
-  alice.in([&] { chat(alice).GetMessage(std::string(127, 'y') + "\xF0\x9F\x98\x80" "z", 0); });
+  // A long line is cut after 128 code units, never inside a character.
+  bob.in([&] {
+    chat(bob).View->rpc("GetMessage", engine::net::CallTarget::Others,
+                        std::string(127, 'y') + "\xF0\x9F\x98\x80" + std::string(300, 'z'), 0);
+  });
+  ASSERT_TRUE(until([&] { return texts(alice).back()[0] == 'y'; }));
   EXPECT_EQ(lastLabel(alice)->text(), std::string(127, 'y'));
 }
 

@@ -271,5 +271,25 @@ TEST_F(NetworkRoomTest, AKickAloneInTheRoomStillLeavesAndStoresThePoints) {
   EXPECT_FALSE(alice.net.inRoom());
 }
 
+TEST_F(NetworkRoomTest, ADisabledRoomManagerHearsNothing) {
+  Client& alice = addClient("Alice");
+  NetworkRoom* room = roomOf(alice);
+  alice.in([&] { room->setEnabled(false); });
+  ASSERT_TRUE(connect(alice));
+  ASSERT_TRUE(alice.in([&] { return alice.net.createRoom("quiet", {true, true, 4, true}); }));
+  ASSERT_TRUE(until([&] { return alice.net.inRoom(); }));
+  frames(5);
+  EXPECT_EQ(alice.world.activeScene(), kMenuScene) << "no game scene without the joined callback";
+
+  // Enabled again it hears the next room.
+  alice.in([&] {
+    room->setEnabled(true);
+    alice.net.leaveRoom(true);
+  });
+  ASSERT_TRUE(until([&] { return !alice.net.inRoom() && alice.net.isConnected(); }));
+  exists_ = false;
+  EXPECT_TRUE(enterRoom(alice, "loud"));
+}
+
 }  // namespace
 }  // namespace game::test
