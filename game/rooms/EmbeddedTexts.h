@@ -1,9 +1,9 @@
 #pragma once
 // The menu's remote texts, served on this machine: the version text (this build's version), the
 // info link "000" (none), the build number and a download link, and the small pages that the
-// download and community links open. One HTTP server per process on a loopback port, started
-// on first use like the embedded room server, so that the version gate and the update check
-// pass on one machine with no set-up.
+// download and community links open. One text server per process on a loopback port, started
+// on first use like the embedded room server (the menu scene's default addresses point at it),
+// so that the version gate and the update check pass on one machine with no set-up.
 
 #include <string>
 

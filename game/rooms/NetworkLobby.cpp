@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <unordered_set>
 
 #include "engine/core/Application.h"
 #include "engine/core/Methods.h"
@@ -15,6 +16,7 @@
 #include "game/common/ProfileKeys.h"
 #include "game/rooms/CloudRegion.h"
 #include "game/rooms/FetchedLink.h"
+#include "game/rooms/NetworkRoom.h"
 
 namespace game {
 
@@ -39,9 +41,15 @@ NetworkClient& net(engine::World& world) { return NetworkClient::attach(world); 
 
 void NetworkLobby::onCreate() {
   *instance_ = this;
-  if (!net(world()).isConnected()) {
+  NetworkClient& client = net(world());
+  if (!client.isConnected()) {
     connectToCurrentRegion();
     showOverlay(true);
+  } else {
+    // Back from a match: the client said it was connected again before this menu existed, so
+    // the lobby takes that as said, for the ping and the region's room list.
+    Connected = true;
+    client.joinLobby();
   }
   startRoutine("VersionCheckRoutine", VersionCheckRoutine());
   setInteractable(regionButton(CloudRegion()), false);
@@ -223,14 +231,24 @@ engine::Routine NetworkLobby::LobbyReconnectRoutine(double delay) {
 
 void NetworkLobby::onRoomListUpdate(const std::vector<engine::net::RoomInfo>& entries) {
   PlayerTotal = 0;
+  // A long report (the full list on joining the service's lobby) looks names up in a set, so
+  // that it costs linear time; a change of a few rooms just scans the cache.
+  const bool indexed = entries.size() > 8;
+  std::unordered_set<std::string> cached;
+  if (indexed)
+    for (const engine::net::RoomInfo& room : RoomCache) cached.insert(room.name);
   for (const engine::net::RoomInfo& entry : entries) {
-    for (auto it = RoomCache.begin(); it != RoomCache.end(); ++it)
-      if (it->name == entry.name) {
-        RoomCache.erase(it);
-        break;
-      }
-    if (entry.maxPlayers != 0 && RoomCache.size() < static_cast<std::size_t>(kMaxCachedRooms))
+    if (!indexed || cached.count(entry.name)) {
+      for (auto it = RoomCache.begin(); it != RoomCache.end(); ++it)
+        if (it->name == entry.name) {
+          RoomCache.erase(it);
+          break;
+        }
+    }
+    if (entry.maxPlayers != 0 && RoomCache.size() < static_cast<std::size_t>(kMaxCachedRooms)) {
       RoomCache.push_back(entry);
+      if (indexed) cached.insert(entry.name);
+    }
   }
   long long total = 0;
   for (const engine::net::RoomInfo& room : RoomCache) total += room.playerCount;
@@ -360,7 +378,10 @@ void NetworkLobby::setText(const engine::Ref<engine::Text>& label, std::string t
   if (label) label->setText(std::move(text));
 }
 
-void NetworkLobby::handGameSceneToRoomManager() {}
+void NetworkLobby::handGameSceneToRoomManager() {
+  // Without a room manager nothing would load the game scene; the join still goes ahead.
+  if (NetworkRoom* room = NetworkRoom::Instance()) room->GameSceneIndex = GameSceneIndex;
+}
 
 const engine::MethodTable* NetworkLobby::methods() const {
   static const engine::MethodTable table = engine::MethodTable()

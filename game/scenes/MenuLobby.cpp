@@ -17,14 +17,13 @@
 #include "game/rooms/NicknameField.h"
 #include "game/rooms/Server.h"
 #include "game/rooms/UpdateChecker.h"
+#include "game/scenes/GameScenes.h"
 
 namespace game {
 namespace {
 
 using engine::GameObject;
 using engine::Vec2;
-
-constexpr int kArenaSceneIndex = 2;
 
 struct ServerEntry {
   const char* prefix;
@@ -35,8 +34,8 @@ struct ServerEntry {
 
 // The server list of the menu; the first entry is the one the play button and headless play use.
 constexpr ServerEntry kServerEntries[] = {
-    {"ffa dm 1", 10, kArenaSceneIndex, 20},
-    {"duel ", 2, kArenaSceneIndex, 20},
+    {"ffa dm 1", 10, kArenaScene, 20},
+    {"duel ", 2, kArenaScene, 20},
 };
 
 // Builds UI elements under one canvas: rectangles by anchor, size and position.

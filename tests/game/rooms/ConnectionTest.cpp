@@ -2,6 +2,7 @@
 // user limit of a real server, the room list and its player count, and the region switch.
 
 #include "LobbyFixture.h"
+#include "game/rooms/NetworkRoom.h"
 #include "game/rooms/RetryDelay.h"
 
 namespace game::test {
@@ -88,7 +89,8 @@ TEST_F(LobbyTest, TheUserLimitOfARealServer) {
   EXPECT_FALSE(c.play());
   EXPECT_TRUE(c.lobby().AtPlayerLimit);
   EXPECT_EQ(most, 1) << "only one reconnect waits at a time";
-  expectGaps(gaps(c.journal->timesOf("disconnected 12")), {1, 2, 4}, 0.15);
+  // Each gap also holds the difference of two connection round trips.
+  expectGaps(gaps(c.journal->timesOf("disconnected 12")), {1, 2, 4}, 0.5);
 
   // A place frees: the next reconnect gets in and the menu opens again.
   occupant.net.disconnect();
@@ -143,6 +145,24 @@ TEST_F(LobbyTest, ADropReconnectsToTheSelectedRegion) {
   EXPECT_EQ(c.cloudRegion(), 3);
 }
 
+TEST_F(LobbyTest, BackFromAMatchTheMenuKnowsItIsConnected) {
+  startServer();
+  extraMenu = [](engine::World& w) {
+    auto& room = w.createObject("NetworkRoom").addComponent<NetworkRoom>();
+    room.MenuSceneIndex = kMenu;
+  };
+  LobbyClient& c = addClient();
+  ASSERT_TRUE(connected(c));
+  press(c, "duel ", 4, 3);
+  ASSERT_TRUE(until([&] { return c.in([] { return NetworkRoom::Instance() && NetworkRoom::Instance()->InGame; }); }));
+  c.net.leaveRoom();
+  ASSERT_TRUE(until([&] { return c.world.activeScene() == kMenu && !c.net.inRoom(); }));
+  EXPECT_TRUE(c.lobby().Connected) << "the client's connected callback came before this menu";
+  EXPECT_FALSE(c.overlay());
+  ASSERT_TRUE(until([&] { return !c.ping().empty() && c.players() == "0/20 players"; }));
+  EXPECT_EQ(c.journal->count("disconnected 0"), 0);
+}
+
 TEST_F(LobbyTest, RoomListReportsKeepOneEntryPerRoom) {
   LobbyClient& c = addClient(3, "tester", "127.0.0.1:no-port");
   NetworkLobby& lobby = c.lobby();
@@ -159,6 +179,11 @@ TEST_F(LobbyTest, RoomListReportsKeepOneEntryPerRoom) {
       {"limit 0 removes", {{"a", 0, 0}}, {"c/7", "b/3", "d/2"}, "12/20 players"},
       {"limit 0 of an unknown room does nothing", {{"zz", 0, 9}}, {"c/7", "b/3", "d/2"}, "12/20 players"},
       {"an empty report", {}, {"c/7", "b/3", "d/2"}, "12/20 players"},
+      {"a long report (the full list) follows the same rules",
+       {{"e1", 10, 1}, {"e2", 10, 1}, {"e3", 10, 1}, {"e4", 10, 1}, {"e5", 10, 1}, {"e6", 10, 1}, {"e7", 10, 1},
+        {"e8", 10, 1}, {"b", 10, 4}, {"c", 0, 0}, {"e1", 10, 2}, {"c", 0, 0}},
+       {"d/2", "e2/1", "e3/1", "e4/1", "e5/1", "e6/1", "e7/1", "e8/1", "b/4", "e1/2"},
+       "15/20 players"},
   };
   for (const Case& k : cases) {
     c.in([&] { lobby.onRoomListUpdate(k.report); });

@@ -5,6 +5,7 @@
 
 #include "LobbyFixture.h"
 #include "engine/core/Methods.h"
+#include "game/rooms/NetworkRoom.h"
 #include "game/rooms/Server.h"
 
 namespace game::test {
@@ -219,6 +220,26 @@ TEST_F(LobbyTest, AServerEntryHandsItsValuesToTheLobby) {
   c.in([&] { engine::callByName(entry->gameObject(), "JoinServer", {}); });
   ASSERT_TRUE(inRoom(c, "ffa dm 11"));
   EXPECT_EQ(c.status(), "Joined game: 0/10");
+}
+
+TEST_F(LobbyTest, TheRoomManagerHasTheEntrysSceneBeforeEveryJoin) {
+  startServer();
+  extraMenu = [](engine::World& w) {
+    auto& room = w.createObject("NetworkRoom").addComponent<NetworkRoom>();
+    room.MenuSceneIndex = kMenu;
+    room.GameSceneIndex = 99;
+  };
+  fillRooms("duel ", 1);
+  LobbyClient& c = addClient();
+  ASSERT_TRUE(connected(c));
+  std::vector<int> seen;
+  c.journal->hook = [&](const std::string& line) {
+    if (line == "join failed" || line == "joined") seen.push_back(NetworkRoom::Instance()->GameSceneIndex);
+  };
+  press(c, "duel ", 4, 3, kGame);
+  ASSERT_TRUE(until([&] { return c.world.activeScene() == kGame; }));
+  EXPECT_EQ(seen, (std::vector<int>{kGame, kGame, kGame})) << "joins of rooms 1 and 2, and the joined room";
+  EXPECT_EQ(c.roomName(), "duel 2");
 }
 
 TEST_F(LobbyTest, ElevenPlayersOfATenPlayerEntryFillTwoRooms) {

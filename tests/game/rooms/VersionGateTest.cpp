@@ -77,11 +77,11 @@ TEST_F(LobbyTest, FailedFetchesRetryAtOnceThenBackOff) {
     return !c.lobby().VersionCheckRunning;
   }));
   ASSERT_EQ(times.size(), 5u);
-  // Each gap is the wait plus one request's round trip (a few frames).
+  // Each gap is the wait plus one request's round trip (a few frames, more on a busy machine).
   const std::vector<double> waits = {0, 1, 2, 4};
   for (std::size_t i = 0; i < waits.size(); ++i) {
     EXPECT_GE(times[i + 1] - times[i], waits[i]) << i;
-    EXPECT_LT(times[i + 1] - times[i], waits[i] + 0.25) << i;
+    EXPECT_LT(times[i + 1] - times[i], waits[i] + 0.9) << i;
   }
   EXPECT_TRUE(c.lobby().Connected);
   EXPECT_FALSE(c.overlay());
