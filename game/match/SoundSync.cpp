@@ -1,0 +1,30 @@
+#include "game/match/SoundSync.h"
+
+#include "engine/core/Methods.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+
+namespace game {
+
+const engine::MethodTable* SoundSync::methods() const {
+  static const engine::MethodTable table = [] {
+    engine::MethodTable t;
+    t.add("b", &SoundSync::b, engine::kRemote);
+    t.add("a", &SoundSync::a, engine::kRemote);
+    return t;
+  }();
+  return &table;
+}
+
+void SoundSync::b(int i) {
+  if (i < 0 || i >= static_cast<int>(ShotClips.size())) return;
+  ShotClip = ShotClips[static_cast<std::size_t>(i)];
+}
+
+void SoundSync::a() {
+  if (!Source) return;
+  Source->setPitch(world().random().range(kMinPitch, kMaxPitch));
+  if (ShotClip) Source->playOneShot(ShotClip, 1);
+}
+
+}  // namespace game
