@@ -7,6 +7,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/GameWorld.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
                        .settings = engine::Settings::openFile(engine::profileFile(dataDir)),
                        .seed = 0,
                        .name = "client"});
+  game::attachServices(world, {.serverAddress = parsed.options.server});
   world.setTargetFrameRate(120);
   world.loadSceneNow(game::kMenuScene);
   world.run([] { return g_stop == 0; });

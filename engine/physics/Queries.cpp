@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Internal.h"
 
+
 namespace engine {
 
 using detail::BodyRec;
@@ -45,7 +46,15 @@ struct Cast {
   float radius = 0;  // 0 for a ray
   std::uint32_t mask = kAllLayers;
   bool hitTriggers = true;
+  // Rays are traced from a little behind their start (see castRay); hits up to this fraction
+  // of the traced ray lie behind the start.
+  float behind = 0;
 };
+
+// How far behind its start a ray is traced. Bullet misses a convex shape when the ray starts
+// within the shape's collision margin (0.04) of its surface, so a particle or a shot starting
+// a hair above the ground would pass through it.
+constexpr float kRayBackoff = 0.1f;
 
 // Normalises the arguments of a cast; false when the cast can hit nothing.
 bool prepare(Vec3 origin, Vec3 direction, float maxDistance, Cast& cast) {
@@ -103,9 +112,12 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     ColliderRec* c = filter_.impl.colliderAt(r.m_collisionObject, child);
     if (!c || !filter_.colliderWanted(c) || filter_.containsStart(*c)) return m_closestHitFraction;
+    const Cast& cast = filter_.cast;
+    if (r.m_hitFraction < cast.behind) return m_closestHitFraction;  // behind the start
+    const btScalar fraction = (r.m_hitFraction - cast.behind) / (1 - cast.behind);
     btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
                                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    Found f{c, r.m_hitFraction, filter_.cast.from.lerp(filter_.cast.to, r.m_hitFraction), normal.normalized()};
+    Found f{c, fraction, cast.from.lerp(cast.to, fraction), normal.normalized()};
     if (all_) {
       auto it = std::find_if(found.begin(), found.end(), [&](const Found& x) { return x.rec == c; });
       if (it == found.end())
@@ -116,7 +128,7 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
       return m_closestHitFraction;  // keep going
     }
     if (r.m_hitFraction <= m_closestHitFraction) {
-      m_closestHitFraction = r.m_hitFraction;
+      m_closestHitFraction = r.m_hitFraction;  // in the traced ray's terms
       m_collisionObject = r.m_collisionObject;
       found.assign(1, f);
     }
@@ -186,7 +198,9 @@ std::vector<Found> castRay(PhysicsWorld::Impl& impl, Vec3 origin, Vec3 direction
   impl.syncIfNeeded();
   Filter filter{impl, cast};
   RayCallback cb(filter, all);
-  impl.dynamics.rayTest(cast.from, cast.to, cb);
+  const btVector3 traceFrom = cast.from - (cast.to - cast.from) * (kRayBackoff / cast.length);
+  cast.behind = kRayBackoff / (cast.length + kRayBackoff);
+  impl.dynamics.rayTest(traceFrom, cast.to, cb);
   return std::move(cb.found);
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "engine/media/render/Camera.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/media/input/TouchControls.h"
 
 namespace engine {
@@ -211,7 +212,8 @@ PointerHandler* Input::handlerFor(GameObject* hit, GameObject** owner) const {
 }
 
 GameObject* Input::pickCollider(World& world, Vec2 point) const {
-  if (!rayPicker_) return nullptr;
+  PhysicsWorld* physics = world.system<PhysicsWorld>();
+  if (!rayPicker_ && !physics) return nullptr;
   Vec3 origin{}, direction{};
   if (screenRay_) {
     if (!screenRay_(point, origin, direction)) return nullptr;
@@ -222,7 +224,7 @@ GameObject* Input::pickCollider(World& world, Vec2 point) const {
   } else {
     return nullptr;
   }
-  return rayPicker_(origin, direction);
+  return rayPicker_ ? rayPicker_(origin, direction) : physics->pointerTarget(origin, direction);
 }
 
 namespace {

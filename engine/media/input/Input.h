@@ -136,8 +136,8 @@ class Input : public WorldSystem {
   void setUiPicker(ScreenPicker picker) { uiPicker_ = std::move(picker); }
   // Each pointer press, with the UI object it hit (null: none), before anyone handles it.
   Signal<GameObject*>& pointerPressed() { return pointerPressed_; }
-  // The screen point as a ray (by default from the main camera), and the physics world's
-  // first collider along a ray (set by the physics side; without it colliders take no clicks).
+  // The screen point as a ray (by default from the main camera), and the object whose collider
+  // a ray meets first (by default the world's physics; without physics colliders take no clicks).
   using ScreenRay = std::function<bool(Vec2 screenPoint, Vec3& origin, Vec3& direction)>;
   using RayPicker = std::function<GameObject*(Vec3 origin, Vec3 direction)>;
   void setScreenRay(ScreenRay ray) { screenRay_ = std::move(ray); }

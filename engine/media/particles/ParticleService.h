@@ -1,6 +1,8 @@
 #pragma once
 // The particles phase: steps every enabled particle system of the world and lets their
-// particles collide with what the collision query sees.
+// particles collide with the world's physics.
+
+#include <memory>
 
 #include "engine/core/System.h"
 
@@ -10,7 +12,11 @@ class ParticleCollisionQuery;
 
 class ParticleService : public WorldSystem {
  public:
-  // The physics world installs its query; without one, particles pass through everything.
+  ParticleService();
+  ~ParticleService() override;
+
+  // What particles collide with: by default the world's physics (nothing while the world has
+  // none); another query replaces it, null restores the default.
   void setCollisionQuery(ParticleCollisionQuery* query) { query_ = query; }
   ParticleCollisionQuery* collisionQuery() const { return query_; }
 
@@ -18,6 +24,7 @@ class ParticleService : public WorldSystem {
 
  private:
   ParticleCollisionQuery* query_ = nullptr;
+  std::unique_ptr<ParticleCollisionQuery> physics_;
 };
 
 }  // namespace engine

@@ -2,12 +2,14 @@
 
 #include "engine/core/World.h"
 #include "engine/media/render/Renderer.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/SphereCollider.h"
 
 namespace engine {
 
 namespace {
 const std::size_t kMaterialSlot = World::allocateSlot();
-const std::size_t kHookSlot = World::allocateSlot();
 
 struct DefaultMaterial {
   std::shared_ptr<Material> material = std::make_shared<Material>("Default-Material");
@@ -37,9 +39,17 @@ std::shared_ptr<Mesh> primitiveMesh(PrimitiveType type) {
 
 std::shared_ptr<Material> defaultMaterial(World& world) { return world.slot<DefaultMaterial>(kMaterialSlot).material; }
 
-void setPrimitiveColliderHook(World& world, PrimitiveColliderHook hook) {
-  world.slot<PrimitiveColliderHook>(kHookSlot) = std::move(hook);
+namespace {
+// Colliders of the shape's own size (a plane is a flat box).
+void addCollider(GameObject& object, PrimitiveType type) {
+  switch (type) {
+    case PrimitiveType::Cube: object.addComponent<BoxCollider>(Vec3{1, 1, 1}); return;
+    case PrimitiveType::Sphere: object.addComponent<SphereCollider>(0.5f); return;
+    case PrimitiveType::Capsule: object.addComponent<CapsuleCollider>(0.5f, 2.0f); return;
+    case PrimitiveType::Plane: object.addComponent<BoxCollider>(Vec3{10, 0, 10}); return;
+  }
 }
+}  // namespace
 
 GameObject& createPrimitive(World& world, PrimitiveType type) {
   // One batch, so that the object's hooks run once it has all its parts.
@@ -48,7 +58,7 @@ GameObject& createPrimitive(World& world, PrimitiveType type) {
   auto& renderer = object.addComponent<Renderer>();
   renderer.setMesh(primitiveMesh(type));
   renderer.setSharedMaterial(defaultMaterial(world));
-  if (auto& hook = world.slot<PrimitiveColliderHook>(kHookSlot)) hook(object, type);
+  addCollider(object, type);
   world.endBatch();
   return object;
 }

@@ -1,8 +1,7 @@
 #pragma once
-// Primitive shapes built in code: an object with a renderer of the shape and, where a physics
-// world is attached, a collider of the same shape.
+// Primitive shapes built in code: an object with a renderer of the shape and a collider of the
+// same shape.
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,12 +21,8 @@ std::shared_ptr<Mesh> primitiveMesh(PrimitiveType type);
 // The material primitives start with, one per world.
 std::shared_ptr<Material> defaultMaterial(World& world);
 
-// Adds the collider of a primitive; the physics service installs it in its world.
-using PrimitiveColliderHook = std::function<void(GameObject&, PrimitiveType)>;
-void setPrimitiveColliderHook(World& world, PrimitiveColliderHook hook);
-
-// A new root object named after the shape, with its renderer and, when a hook is installed,
-// its collider; creation hooks run as for any new object.
+// A new root object named after the shape, with its renderer and its collider (box, sphere,
+// capsule; a plane has a flat box); creation hooks run as for any new object.
 GameObject& createPrimitive(World& world, PrimitiveType type);
 
 }  // namespace engine

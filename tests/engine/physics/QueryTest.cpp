@@ -50,6 +50,23 @@ TEST_F(PhysicsScene, CastDistancesAtATableOfLengths) {
   }
 }
 
+TEST_F(PhysicsScene, RaysStartingJustOutsideAShapeStillHitIt) {
+  // A particle or a shot that starts a hair above the ground must not pass through it.
+  floor();                                   // top face at y = 0
+  box("wall", {0, 1, 10.5f}, {4, 4, 1});     // front face at z = 10
+  for (float gap : {0.0005f, 0.002f, 0.005f, 0.01f, 0.03f}) {
+    SCOPED_TRACE(gap);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({1.3f, gap, 0.7f}, {0, -1, 0}, hit, 1));
+    EXPECT_EQ(hit.object->name(), "floor");
+    EXPECT_NEAR(hit.point.y, 0, 1e-3f);
+    EXPECT_TRUE(physics().linecast({1.3f, gap, 0.7f}, {1.4f, gap - 0.2f, 0.7f}, hit));
+    ASSERT_TRUE(physics().raycast({0.5f, 1, 10 - gap}, Vec3::forward(), hit, 1));
+    EXPECT_EQ(hit.object->name(), "wall");
+    EXPECT_NEAR(hit.point.z, 10, 1e-3f);
+  }
+}
+
 TEST_F(PhysicsScene, RaycastAllReportsEachColliderOnceNearestFirst) {
   floor();
   for (float z : {9.0f, 3.0f, 6.0f}) box("b" + std::to_string(static_cast<int>(z)), {0, 1, z}, {1, 1, 1});

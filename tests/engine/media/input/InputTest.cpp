@@ -10,6 +10,8 @@
 #include "engine/core/World.h"
 #include "engine/media/input/TouchControls.h"
 #include "engine/media/render/Camera.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 namespace {
@@ -263,10 +265,21 @@ class Clickable : public Component {
   void onPointerUp() override { ++ups; }
 };
 
+// A unit cube with a collider, clickable, on the screen ray's line unless moved away.
+struct ClickableCube {
+  GameObject& object;
+  Clickable& clicks;
+  explicit ClickableCube(World& world, Vec3 at)
+      : object(world.createObject("cube")), clicks(object.addComponent<Clickable>()) {
+    object.addComponent<BoxCollider>(Vec3{1, 1, 1});
+    object.transform().setPosition(at);
+  }
+};
+
 TEST_F(InputTest, PointerOnColliderAfterUi) {
-  auto& cube = world.createObject("cube");
-  auto& clicks = cube.addComponent<Clickable>();
-  GameObject* underPointer = &cube;
+  PhysicsWorld::of(world);
+  ClickableCube cube(world, {1, 1, 0});
+  auto& clicks = cube.clicks;
   GameObject* ui = nullptr;
   input.setUiPicker([&](Vec2) { return ui; });
   input.setScreenRay([](Vec2 p, Vec3& o, Vec3& d) {
@@ -274,7 +287,7 @@ TEST_F(InputTest, PointerOnColliderAfterUi) {
     d = {0, 0, 1};
     return true;
   });
-  input.setRayPicker([&](Vec3, Vec3) { return underPointer; });
+  input.mouseMoveTo({1, 1});
 
   input.mouseButton(0, true);
   frame();
@@ -286,14 +299,14 @@ TEST_F(InputTest, PointerOnColliderAfterUi) {
   // Released away from the object: no click.
   input.mouseButton(0, true);
   frame();
-  underPointer = nullptr;
+  cube.object.transform().setPosition({50, 1, 0});
   input.mouseButton(0, false);
   frame();
   EXPECT_EQ(clicks.downs, 2);
   EXPECT_EQ(clicks.ups, 1);
 
   // A UI element over the collider takes the press.
-  underPointer = &cube;
+  cube.object.transform().setPosition({1, 1, 0});
   auto& panel = world.createObject("panel");
   ui = &panel;
   input.pointerDown(0, {1, 1});
@@ -311,27 +324,20 @@ TEST_F(InputTest, PointerOnColliderAfterUi) {
 }
 
 TEST_F(InputTest, ClickRayComesFromTheMainCameraByDefault) {
+  PhysicsWorld::of(world);
   auto& camObject = world.createObject("cam");
   camObject.setTag(Camera::kMainCameraTag);
   camObject.addComponent<Camera>();
   camObject.transform().setPosition({1, 2, 3});
-  auto& target = world.createObject("target");
-  auto& clicks = target.addComponent<Clickable>();
+  ClickableCube ahead(world, {1, 2, 10});   // straight ahead of the camera
+  ClickableCube aside(world, {6, 2, 10});   // off to the right
   const Screen& s = screen(world);
-  Vec3 seenOrigin{}, seenDirection{};
-  input.setRayPicker([&](Vec3 o, Vec3 d) {
-    seenOrigin = o;
-    seenDirection = d;
-    return &target;
-  });
   input.pointerDown(0, {s.width / 2.0f, s.height / 2.0f});
   input.pointerUp(0, {s.width / 2.0f, s.height / 2.0f});
   frame();
-  EXPECT_EQ(clicks.downs, 1);
-  EXPECT_EQ(clicks.ups, 1);
-  EXPECT_NEAR(seenOrigin.x, 1, 1e-3f);
-  EXPECT_NEAR(seenOrigin.y, 2, 1e-3f);
-  EXPECT_NEAR(seenDirection.z, 1, 1e-3f) << "through the centre of the screen: straight ahead";
+  EXPECT_EQ(ahead.clicks.downs, 1);
+  EXPECT_EQ(ahead.clicks.ups, 1);
+  EXPECT_EQ(aside.clicks.downs, 0);
 }
 
 TEST_F(InputTest, OutsideValuesAreHarmless) {

@@ -8,31 +8,27 @@
 #include "engine/core/Stepping.h"
 #include "engine/core/World.h"
 #include "engine/math/Quat.h"
-#include "engine/media/particles/ParticleCollisionQuery.h"
 #include "engine/media/particles/ParticleService.h"
 #include "engine/media/particles/ParticleSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 namespace {
 
-// Ground at y = 0, split at x = 0 between two objects; stands in for the physics world's
-// answer to a segment query until the particle phase is wired to it.
-class SplitFloor : public ParticleCollisionQuery {
- public:
-  SplitFloor(GameObject& left, GameObject& right) : left_(left), right_(right) {}
-  std::optional<ParticleHit> firstHit(Vec3 from, Vec3 to, std::uint32_t layerMask) override {
-    masks.push_back(layerMask);
-    if (!(from.y >= 0 && to.y < 0)) return std::nullopt;
-    float t = from.y / (from.y - to.y);
-    Vec3 p = from + (to - from) * t;
-    p.y = 0;
-    return ParticleHit{p, Vec3::up(), p.x < 0 ? &left_ : &right_};
+// Ground of the real physics world with its top at y = 0, split at x = 0 between two objects.
+struct SplitFloor {
+  GameObject& left;
+  GameObject& right;
+  static GameObject& half(World& world, const char* name, float x, int layer) {
+    GameObject& o = world.createObject(name);
+    o.addComponent<BoxCollider>(Vec3{10, 1, 10});
+    o.transform().setPosition({x, -0.5f, 0});
+    o.setLayer(layer);
+    return o;
   }
-  std::vector<std::uint32_t> masks;
-
- private:
-  GameObject& left_;
-  GameObject& right_;
+  explicit SplitFloor(World& world, int layer = 0)
+      : left(half(world, "left", -5, layer)), right(half(world, "right", 5, layer)) {}
 };
 
 // Reads the events of each collision notification, as a blood effect does.
@@ -54,6 +50,7 @@ class ParticleTest : public testing::Test {
  protected:
   World world;
   WorldScope scope{world};
+  PhysicsWorld& physics = PhysicsWorld::of(world);
   ParticleService& service = world.addSystem<ParticleService>();
   GameObject& emitter = world.createObject("emitter");
 
@@ -67,10 +64,9 @@ class ParticleTest : public testing::Test {
 };
 
 TEST_F(ParticleTest, ParticlesOverAFloorReportCollisionsOnTheFloorPerObjectHit) {
-  GameObject& left = world.createObject("left");
-  GameObject& right = world.createObject("right");
-  SplitFloor floor(left, right);
-  service.setCollisionQuery(&floor);
+  SplitFloor floor(world, 8);
+  GameObject& left = floor.left;
+  GameObject& right = floor.right;
 
   emitter.transform().setPosition({0, 2, 0});
   emitter.transform().setRotation(fromEuler(90, 0, 0));  // forward points down
@@ -97,8 +93,8 @@ TEST_F(ParticleTest, ParticlesOverAFloorReportCollisionsOnTheFloorPerObjectHit) 
     EXPECT_FALSE(got.empty());
     total += got.size();
     for (const auto& e : got) {
-      EXPECT_EQ(e.intersection.y, 0.0f);
-      EXPECT_EQ(e.normal, Vec3::up());
+      EXPECT_NEAR(e.intersection.y, 0.0f, 1e-4f);
+      EXPECT_NEAR(e.normal.y, 1.0f, 1e-4f);
       EXPECT_EQ(e.other.get(), side == std::string("left") ? &left : &right);
       EXPECT_EQ(e.intersection.x < 0, side == std::string("left"));
       EXPECT_LT(e.velocity.y, 0.0f);
@@ -109,14 +105,12 @@ TEST_F(ParticleTest, ParticlesOverAFloorReportCollisionsOnTheFloorPerObjectHit) 
   EXPECT_EQ(total, 40u);
   // One notification per object hit in a step, never two for the same object.
   EXPECT_LE(reader.calls.size(), 2u * 30u);
-  EXPECT_EQ(floor.masks.front(), 1u << 0 | 1u << 8);
 }
 
 TEST_F(ParticleTest, EventsLastUntilTheNextStepAndOnlyForTheirObject) {
-  GameObject& left = world.createObject("left");
-  GameObject& right = world.createObject("right");
-  SplitFloor floor(left, right);
-  service.setCollisionQuery(&floor);
+  SplitFloor floor(world);
+  GameObject& left = floor.left;
+  GameObject& right = floor.right;
   emitter.transform().setPosition({-1, 0.05f, 0});
   emitter.transform().setRotation(fromEuler(90, 0, 0));
   auto& ps = system(0);
@@ -134,31 +128,29 @@ TEST_F(ParticleTest, EventsLastUntilTheNextStepAndOnlyForTheirObject) {
   EXPECT_EQ(ps.getCollisionEvents(left, out), 0);
 }
 
-TEST_F(ParticleTest, WithoutCollisionsOrQueryParticlesPassThrough) {
-  GameObject& left = world.createObject("left");
-  SplitFloor floor(left, left);
-  emitter.transform().setPosition({0, 0.05f, 0});
+TEST_F(ParticleTest, ParticlesPassThroughWithoutCollisionsOrOutsideTheirLayers) {
+  SplitFloor floor(world, 3);
+  emitter.transform().setPosition({1, 0.05f, 0});
   emitter.transform().setRotation(fromEuler(90, 0, 0));
   auto& reader = emitter.addComponent<CollisionReader>();
   auto& ps = system(0);
   ps.coneAngle = 0;
   ps.emit(2);
   frames(1);  // collisions are off by default
-  service.setCollisionQuery(&floor);
-  frames(1);
   ps.collisions = true;
-  service.setCollisionQuery(nullptr);
+  ps.collidesWith = ~(1u << 3);
   frames(1);
   EXPECT_EQ(ps.particleCount(), 2);
   EXPECT_TRUE(reader.calls.empty());
-  EXPECT_TRUE(floor.masks.empty());
+  ps.collidesWith = 1u << 3;
+  ps.emit(1);
+  frames(1);
+  EXPECT_EQ(reader.calls, std::vector<std::string>{"right"});
 }
 
 TEST_F(ParticleTest, BouncingParticlesKeepPartOfTheirSpeed) {
-  GameObject& ground = world.createObject("ground");
-  SplitFloor floor(ground, ground);
-  service.setCollisionQuery(&floor);
-  emitter.transform().setPosition({0, 0.5f, 0});
+  SplitFloor floor(world);
+  emitter.transform().setPosition({1, 0.5f, 0});
   emitter.transform().setRotation(fromEuler(90, 0, 0));
   auto& ps = system(0);
   ps.coneAngle = 0;

@@ -12,6 +12,8 @@
 #include "engine/media/render/RenderSystem.h"
 #include "engine/media/render/Renderer.h"
 #include "engine/media/render/WorldText.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 namespace {
@@ -193,24 +195,21 @@ TEST_F(RenderTest, ScreenPointRaysRoundTripThroughTheCamera) {
   }
 }
 
-TEST_F(RenderTest, PrimitivesCarryRendererAndTheColliderOfTheInstalledHook) {
+TEST_F(RenderTest, PrimitivesCarryRendererAndColliderOfTheirShape) {
   struct Case {
     PrimitiveType type;
     const char* name;
     Vec3 size;
+    Vec3 rayFrom;  // a ray straight down onto the shape hits its top at y = top
+    float top;
   };
   const Case cases[] = {
-      {PrimitiveType::Cube, "Cube", {1, 1, 1}},
-      {PrimitiveType::Sphere, "Sphere", {1, 1, 1}},
-      {PrimitiveType::Capsule, "Capsule", {1, 2, 1}},
-      {PrimitiveType::Plane, "Plane", {10, 0, 10}},
+      {PrimitiveType::Cube, "Cube", {1, 1, 1}, {0.4f, 5, 0.4f}, 0.5f},
+      {PrimitiveType::Sphere, "Sphere", {1, 1, 1}, {0, 5, 0}, 0.5f},
+      {PrimitiveType::Capsule, "Capsule", {1, 2, 1}, {0, 5, 0}, 1.0f},
+      {PrimitiveType::Plane, "Plane", {10, 0, 10}, {4.5f, 5, -4.5f}, 0.0f},
   };
-  std::vector<std::string> hooked;
-  bool rendererPresentInHook = false;
-  setPrimitiveColliderHook(world, [&](GameObject& o, PrimitiveType t) {
-    hooked.push_back(primitiveName(t));
-    rendererPresentInHook = o.getComponent<Renderer>() != nullptr;
-  });
+  float x = 0;  // each shape stands apart from the others
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GameObject& o = createPrimitive(world, c.type);
@@ -221,9 +220,15 @@ TEST_F(RenderTest, PrimitivesCarryRendererAndTheColliderOfTheInstalledHook) {
     EXPECT_EQ(r->mesh()->size, c.size);
     EXPECT_EQ(r->sharedMaterial(), defaultMaterial(world));
     EXPECT_TRUE(r->created());
+    ASSERT_NE(o.getComponent<Collider>(), nullptr);
+    x += 30;
+    o.transform().setPosition({x, 0, 0});
+
+    RaycastHit hit;
+    ASSERT_TRUE(PhysicsWorld::of(world).raycast(c.rayFrom + Vec3{x, 0, 0}, {0, -1, 0}, hit, 10));
+    EXPECT_EQ(hit.object.get(), &o);
+    EXPECT_NEAR(hit.point.y, c.top, 1e-3f);
   }
-  EXPECT_EQ(hooked, (std::vector<std::string>{"Cube", "Sphere", "Capsule", "Plane"}));
-  EXPECT_TRUE(rendererPresentInHook);
 }
 
 }  // namespace
