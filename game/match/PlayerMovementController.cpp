@@ -64,6 +64,11 @@ float PlayerMovementController::groundCheckLength(float extra) const {
   return Capsule->height() * 0.5f - 0.35f + extra;
 }
 
+// The casts' lengths count from the capsule's middle, which is the body's position when the
+// capsule is centred on it; a capsule raised above the body's origin (feet at the origin) is
+// cast from its own centre, as a sphere at the feet would start inside the ground.
+Vec3 PlayerMovementController::castOrigin() const { return transform().transformPoint(Capsule->center()); }
+
 Vec3 PlayerMovementController::moveDirection(Vec3 forward, Vec3 right) const {
   const Vec3 wanted = forward * MoveInput.y + right * MoveInput.x;
   // projectOnPlane leaves the vector as it is for a zero normal.
@@ -101,7 +106,7 @@ void PlayerMovementController::onFixedUpdate() {
   const bool noInput = MoveInput.x == 0 && MoveInput.y == 0;
   engine::PhysicsWorld& physics = engine::PhysicsWorld::of(world());
   engine::RaycastHit hit;
-  if (physics.sphereCast(transform().position(), kGroundCheckRadius, Vec3::down(), hit, groundCheckLength(0.2f),
+  if (physics.sphereCast(castOrigin(), kGroundCheckRadius, Vec3::down(), hit, groundCheckLength(0.2f),
                          GroundMask, engine::QueryTriggers::Ignore)) {
     IsGrounded = true;
     GroundNormal = hit.normal;
@@ -133,7 +138,7 @@ void PlayerMovementController::onFixedUpdate() {
 void PlayerMovementController::KeepOnGround() {
   if (!Body || !Capsule) return;
   engine::RaycastHit hit;
-  if (!engine::PhysicsWorld::of(world()).sphereCast(transform().position(), kGroundCheckRadius, Vec3::down(), hit,
+  if (!engine::PhysicsWorld::of(world()).sphereCast(castOrigin(), kGroundCheckRadius, Vec3::down(), hit,
                                                     groundCheckLength(0.3f), engine::kAllLayers,
                                                     engine::QueryTriggers::Ignore))
     return;

@@ -84,6 +84,7 @@ class PlayerMovementController : public engine::Component {
 
  private:
   float groundCheckLength(float extra) const;
+  engine::Vec3 castOrigin() const;
   // The move axes along two horizontal axes, on the plane of the ground, normalised.
   engine::Vec3 moveDirection(engine::Vec3 forward, engine::Vec3 right) const;
   void setWalking(bool walking);

@@ -72,6 +72,7 @@ struct BodyOptions {
   Vec3 position{0, 1.0f, 0};
   float sceneMass = 5;
   Quat headRotation = Quat::identity();
+  Vec3 capsuleCenter{};  // (0, 1, 0) puts the body's origin at its feet
 };
 
 class MovementScene : public ::testing::Test {
@@ -106,7 +107,7 @@ class MovementScene : public ::testing::Test {
     GameObject& b = world.createObject("Body");
     b.setLayer(kBodyLayer);
     b.transform().setPosition(o.position);
-    b.addComponent<CapsuleCollider>(0.35f, 2.0f);
+    b.addComponent<CapsuleCollider>(0.35f, 2.0f).setCenter(o.capsuleCenter);
     auto& rb = b.addComponent<Rigidbody>();
     rb.setMass(o.sceneMass);
     rb.setFreezeRotation(true);

@@ -335,6 +335,17 @@ TEST_F(MovementScene, WalkingPushesUpToTheGoalSpeedAndSleepsWhenStill) {
   EXPECT_EQ(rb().velocity(), Vec3{});
 }
 
+TEST_F(MovementScene, ACapsuleAboveTheBodysOriginChecksTheGroundFromItsCentre) {
+  floor();
+  body({{0, 0, 0}, 10, Quat::identity(), {0, 1, 0}});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(controller->GroundNormal, Vec3::up());
+  tap(KeyCode::Space);
+  frames(1);
+  EXPECT_TRUE(controller->IsJumping);
+  EXPECT_TRUE(stepUntilLanded());
+}
+
 TEST_F(MovementScene, DisabledWhileWalkingKeepsTheWalkingFlag) {
   floor();
   body();
