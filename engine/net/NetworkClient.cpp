@@ -512,8 +512,9 @@ GameObject* NetworkClient::instantiate(std::string_view templateName, Vec3 posit
     msg.viewIds.push_back(v->viewId_);
   }
   objectsByActor_[localActor_].emplace_back(root);
-  root->setActive(true);
+  // Announced before its creation hooks run, so that the calls they send follow the object.
   if (!send(msg)) log::error("network instantiation of '" + std::string(templateName) + "' could not be sent");
+  root->setActive(true);
   return root;
 }
 

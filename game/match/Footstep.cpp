@@ -3,11 +3,7 @@
 #include "engine/core/Methods.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-// The match manager lands with the arena; until then no surface number has a clip set.
-#if __has_include("game/match/GameManager.h")
 #include "game/match/GameManager.h"
-#define BLEEDOUT_HAS_GAME_MANAGER 1
-#endif
 
 namespace game {
 
@@ -22,14 +18,9 @@ const engine::MethodTable* Footstep::methods() const {
 }
 
 const Footstep::Clips* Footstep::ClipSet(int surface) {
-#ifdef BLEEDOUT_HAS_GAME_MANAGER
   GameManager* manager = GameManager::Instance();
   if (!manager || surface < 0 || surface >= static_cast<int>(manager->FootstepSets.size())) return nullptr;
   return &manager->FootstepSets[static_cast<std::size_t>(surface)].Clips;
-#else
-  (void)surface;
-  return nullptr;
-#endif
 }
 
 void Footstep::PlayRandom(engine::AudioSource* source, const Clips& clips, engine::Random& random) {

@@ -1,6 +1,8 @@
 #include "game/scenes/GameScenes.h"
 
+#include "game/scenes/ArenaScene.h"
 #include "game/scenes/MenuScene.h"
+#include "game/scenes/PlayerTemplate.h"
 
 namespace game {
 
@@ -8,6 +10,8 @@ const engine::Catalog& gameCatalog() {
   static const engine::Catalog catalog = [] {
     engine::Catalog c;
     c.addScene(kMenuScene, "Menu", &buildMenuScene);
+    c.addScene(kArenaScene, "Arena", &buildArenaScene);
+    c.addTemplate(kPlayerTemplateName, &buildPlayerTemplate);
     return c;
   }();
   return catalog;

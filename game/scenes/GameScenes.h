@@ -6,6 +6,7 @@
 namespace game {
 
 inline constexpr int kMenuScene = 1;
+inline constexpr int kArenaScene = 2;
 
 // Every scene and template of the game, built once per process and shared by its worlds.
 const engine::Catalog& gameCatalog();

@@ -1,9 +1,17 @@
 #include "game/scenes/MenuScene.h"
 
 #include "engine/core/World.h"
+#include "game/rooms/NetworkRoom.h"
+#include "game/scenes/GameScenes.h"
 
 namespace game {
 
-void buildMenuScene(engine::World& world) { world.createObject("Menu"); }
+void buildMenuScene(engine::World& world) {
+  world.createObject("Menu");
+  engine::GameObject& room = world.createObject("NetworkRoom");
+  auto& manager = room.addComponent<NetworkRoom>();
+  manager.MenuSceneIndex = kMenuScene;
+  manager.GameSceneIndex = kArenaScene;
+}
 
 }  // namespace game
