@@ -1,5 +1,6 @@
 #include "game/match/StepSounds.h"
 
+#include "engine/core/Methods.h"
 #include "engine/core/World.h"
 
 namespace game {
@@ -7,6 +8,11 @@ namespace game {
 int StepSounds::SurfaceNumber(std::string_view tag) {
   if (tag.size() != 1) return kLongTagSurface;
   return static_cast<unsigned char>(tag[0]) - '0';
+}
+
+const engine::MethodTable* StepSounds::methods() const {
+  static const engine::MethodTable table = engine::MethodTable().add("a", &StepSounds::a, engine::kByName);
+  return &table;
 }
 
 void StepSounds::onStart() {

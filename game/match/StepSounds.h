@@ -36,9 +36,12 @@ class StepSounds : public engine::Component {
 
   // One step: a ray 2 units straight down from RayOrigin finds the ground; a new surface number
   // is announced to the other clients and its clip set taken; then one clip of the set plays.
+  // Called at jumps and hard landings, and by name from the first-person walk animation.
   void a();
 
   void onStart() override;
+  // "a" is reachable by name (animation events), never from a remote call.
+  const engine::MethodTable* methods() const override;
 
   int surface() const { return Surface; }
   const Footstep::Clips& stepClips() const { return StepClips; }

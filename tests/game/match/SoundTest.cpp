@@ -112,13 +112,14 @@ TEST_F(SoundScene, RemoteCallsReachOnlyTheRemoteCallableMethods) {
   EXPECT_EQ(callByName(body, "b", std::vector<Value>{std::string("0")}, kRemote), 0);
   EXPECT_EQ(callByName(body, "a", std::vector<Value>{2.5f}, kRemote), 0);
 
-  // By name (from an animation) "a"() reaches the footstep, also while it is disabled; a
-  // disabled footstep plays nothing, and one without a clip set plays nothing either.
+  // By name (from an animation) "a"() reaches the footstep, also while it is disabled, and the
+  // step sounds; a disabled footstep plays nothing, and one without a clip set plays nothing
+  // either (the step sounds have no ray origin here, so they stay silent too).
   footstep.setEnabled(false);
   audio->clear();
-  EXPECT_EQ(callByName(body, "a", none, kByName), 1);
+  EXPECT_EQ(callByName(body, "a", none, kByName), 2);
   footstep.setEnabled(true);
-  EXPECT_EQ(callByName(body, "a", none, kByName), 1);
+  EXPECT_EQ(callByName(body, "a", none, kByName), 2);
   EXPECT_TRUE(audio->log().empty());
   EXPECT_TRUE(footstep.stepClips().empty());
 }
