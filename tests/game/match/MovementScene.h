@@ -1,7 +1,8 @@
 #pragma once
-// A small level on the real physics for the movement components: a floor, a first-person body
-// (capsule, rigid body, head pivot, view camera, animators) with its controller, and a probe
-// that reads the body between the controller's fixed step and the physics step.
+// The arena on the real physics for the movement components, with a first-person body of the
+// test's own (capsule, rigid body, head pivot, view camera, animators, scene values the test
+// chooses) and its controller, and a probe that reads the body between the controller's fixed
+// step and the physics step. Pieces of ground that the arena lacks go outside its walls.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,10 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/core/Settings.h"
 #include "game/match/PlayerMovementController.h"
+#include "game/scenes/GameScenes.h"
+#include "game/scenes/GameWorld.h"
 
 namespace game::test {
 
@@ -68,8 +72,13 @@ class StepProbe : public Component {
   const StepRecord& last() const { return records.back(); }
 };
 
+// Open concrete of the arena (ground type 0), clear of the cover for a few metres ahead (+Z).
+constexpr Vec3 kOpenGround{8, 1.0f, -2};
+// The arena's metal ramp: 20 degrees, its slab 0.2 thick.
+constexpr float kArenaRampDegrees = 20;
+
 struct BodyOptions {
-  Vec3 position{0, 1.0f, 0};
+  Vec3 position = kOpenGround;
   float sceneMass = 5;
   Quat headRotation = Quat::identity();
   Vec3 capsuleCenter{};  // (0, 1, 0) puts the body's origin at its feet
@@ -77,7 +86,10 @@ struct BodyOptions {
 
 class MovementScene : public ::testing::Test {
  protected:
-  MovementScene() : world(WorldOptions{nullptr, nullptr, 1234, "move"}), scope_(world) {}
+  MovementScene() : world(WorldOptions{&gameCatalog(), Settings::inMemory(), 1234, "move"}), scope_(world) {
+    attachServices(world);
+    world.loadSceneNow(kArenaScene);
+  }
 
   // A static box with its top face at `top`, tagged with a ground type.
   GameObject& floor(float top = 0, Vec3 size = {40, 1, 40}, Vec3 at = {}, std::string tag = "3") {
@@ -96,11 +108,12 @@ class MovementScene : public ::testing::Test {
     o.addComponent<BoxCollider>(Vec3{10, 1, 30});
     return o;
   }
-  // Where a body's centre rests on the top face of a slab made by ramp().
-  static Vec3 restingOn(const GameObject& slab) {
+  // Where a body's centre rests on the top face of a slab (a ramp() of thickness 1, or the
+  // arena's ramp of 0.2).
+  static Vec3 restingOn(const GameObject& slab, float thickness = 1) {
     const Quat r = slab.transform().rotation();
     const Vec3 n = r * Vec3::up();
-    return slab.transform().position() + n * (0.5f + 0.35f) + Vec3::up() * 0.65f + Vec3::up() * 0.01f;
+    return slab.transform().position() + n * (thickness / 2 + 0.35f) + Vec3::up() * 0.65f + Vec3::up() * 0.01f;
   }
 
   PlayerMovementController& body(BodyOptions o = {}) {

@@ -1,6 +1,6 @@
-// The movement controller on the real physics: goal speeds, walking impulses and the slope
-// factor, jumps and the jump request's lifetime, crouching, sleeping, sticking to the ground,
-// the view turn and what a disabled controller leaves behind.
+// The movement controller in the arena on the real physics: goal speeds, walking impulses and
+// the slope factor, jumps and the jump request's lifetime, crouching, sleeping, sticking to the
+// ground, the view turn and what a disabled controller leaves behind.
 
 #include <cmath>
 
@@ -25,7 +25,6 @@ class GoalSpeedTest : public MovementScene, public ::testing::WithParamInterface
 
 TEST_P(GoalSpeedTest, FollowsTheMoveAxesAndTheRunKeys) {
   const GoalCase& c = GetParam();
-  floor();
   body();
   ASSERT_TRUE(settle());
   if (c.shift) input().keyDown(KeyCode::LeftShift);
@@ -58,7 +57,6 @@ INSTANTIATE_TEST_SUITE_P(
 // --- slope factor --------------------------------------------------------------------------
 
 TEST_F(MovementScene, SlopeFactorFollowsTheDefaultCurve) {
-  floor();
   body();
   struct Case {
     float degrees;
@@ -75,13 +73,14 @@ TEST_F(MovementScene, SlopeFactorFollowsTheDefaultCurve) {
 }
 
 TEST_F(MovementScene, WalkImpulseOnAFortyFiveDegreeSlopeIsHalfThatOnFlatGround) {
-  floor();
   GameObject& slab = ramp(45, {100, 0, 0});
+  GameObject& arenaRamp = *world.find("Ramp");
   struct Case {
     Vec3 start;
-    float speed;
+    float speed;  // goal speed 3.5 x slope factor / mass 10
   };
-  for (Case c : {Case{{0, 1, 0}, 0.35f}, Case{restingOn(slab), 0.175f}}) {
+  for (Case c : {Case{kOpenGround, 0.35f}, Case{restingOn(slab), 0.175f},
+                 Case{restingOn(arenaRamp, 0.2f), 0.35f * 0.87380f}}) {
     for (PlayerMovementController* old : world.findAll<PlayerMovementController>()) world.destroy(old->gameObject());
     frames(1);
     body({c.start, 10});
@@ -115,8 +114,7 @@ class JumpTest : public MovementScene, public ::testing::WithParamInterface<Jump
 TEST_P(JumpTest, SetsTheVerticalVelocityAndPushesAlongTheHeadsHeading) {
   const JumpCase& c = GetParam();
   // The head looks to the right of the body: the walk goes along the body, the jump along it.
-  floor();
-  body({{0, 1, 0}, 5, angleAxis(90, Vec3::up())});
+  body({kOpenGround, 5, angleAxis(90, Vec3::up())});
   ASSERT_TRUE(settle());
   if (c.walkFirst) {
     axis("Horizontal", 1);
@@ -165,7 +163,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<JumpCase>& i) { return std::string(i.param.name); });
 
 TEST_F(MovementScene, JumpFlagStaysThroughTheTakeOffAndClearsOnLanding) {
-  floor();
   body();
   ASSERT_TRUE(settle());
   tap(KeyCode::Space);
@@ -196,7 +193,6 @@ TEST_F(MovementScene, JumpFlagStaysThroughTheTakeOffAndClearsOnLanding) {
 
 TEST_F(MovementScene, JumpRequestLivesUntilTheNextFixedStepOnly) {
   // Frames shorter than the fixed step: the request waits over frames without a fixed step.
-  floor();
   body();
   ASSERT_TRUE(settle());
   input().keyDown(KeyCode::Space);
@@ -218,7 +214,7 @@ TEST_F(MovementScene, JumpRequestLivesUntilTheNextFixedStepOnly) {
   // Pressed in the air: dropped by the next fixed step, and no jump follows the landing.
   ASSERT_TRUE(stepUntilLanded());
   ASSERT_TRUE(settle());
-  controller->transform().setPosition({0, 3, 0});
+  controller->transform().setPosition(kOpenGround + Vec3{0, 2, 0});
   rb().wakeUp();
   frames(1);
   ASSERT_FALSE(controller->IsGrounded);
@@ -238,7 +234,6 @@ TEST_F(MovementScene, JumpRequestLivesUntilTheNextFixedStepOnly) {
 // --- crouch --------------------------------------------------------------------------------
 
 TEST_F(MovementScene, CrouchOnPressAndStandUpWithAHopOnRelease) {
-  floor();
   body();
   ASSERT_TRUE(settle());
   input().keyDown(KeyCode::LeftControl);
@@ -265,7 +260,6 @@ TEST_F(MovementScene, CrouchOnPressAndStandUpWithAHopOnRelease) {
 }
 
 TEST_F(MovementScene, ForceStandUpSwitchesTheCrouchToggleOffAndHops) {
-  floor();
   body();
   GameObject& rigObject = world.createObject("Rig");
   rigObject.addComponent<InputRig>();
@@ -298,7 +292,6 @@ TEST_F(MovementScene, ForceStandUpSwitchesTheCrouchToggleOffAndHops) {
 // --- walking, sleeping, the ground ---------------------------------------------------------
 
 TEST_F(MovementScene, WalkingPushesUpToTheGoalSpeedAndSleepsWhenStill) {
-  floor();
   body();
   ASSERT_TRUE(settle());
   EXPECT_FALSE(controller->IsWalking);
@@ -336,10 +329,9 @@ TEST_F(MovementScene, WalkingPushesUpToTheGoalSpeedAndSleepsWhenStill) {
 }
 
 TEST_F(MovementScene, ACapsuleAboveTheBodysOriginChecksTheGroundFromItsCentre) {
-  floor();
-  body({{0, 0, 0}, 10, Quat::identity(), {0, 1, 0}});
+  body({kOpenGround - Vec3{0, 1, 0}, 10, Quat::identity(), {0, 1, 0}});
   ASSERT_TRUE(settle());
-  EXPECT_EQ(controller->GroundNormal, Vec3::up());
+  EXPECT_NEAR(angle(controller->GroundNormal, Vec3::up()), 0, 1e-3f);
   tap(KeyCode::Space);
   frames(1);
   EXPECT_TRUE(controller->IsJumping);
@@ -347,7 +339,6 @@ TEST_F(MovementScene, ACapsuleAboveTheBodysOriginChecksTheGroundFromItsCentre) {
 }
 
 TEST_F(MovementScene, DisabledWhileWalkingKeepsTheWalkingFlag) {
-  floor();
   body();
   ASSERT_TRUE(settle());
   axis("Vertical", 1);
@@ -370,9 +361,10 @@ TEST_F(MovementScene, DisabledWhileWalkingKeepsTheWalkingFlag) {
 }
 
 TEST_F(MovementScene, WalkingOffAHighLedgeFallsWithoutDragOrAirControl) {
-  floor(0, {4, 1, 4});
-  floor(-5, {40, 1, 40}, {0, 0, 0}, "1");
-  body();
+  // A block outside the arena, 5 units above more ground.
+  floor(0, {4, 1, 4}, {100, 0, 0});
+  floor(-5, {40, 1, 40}, {100, 0, 0}, "1");
+  body({{100, 1, 0}});
   ASSERT_TRUE(settle());
   axis("Vertical", 1);
   int guard = 0;
@@ -404,8 +396,7 @@ class KeepOnGroundTest : public MovementScene, public ::testing::WithParamInterf
 
 TEST_P(KeepOnGroundTest, PressesABodyThatJustLeftTheGroundToTheSurface) {
   const KeepCase& c = GetParam();
-  floor();
-  body({{0, 1 + c.gap, 0}, 10});
+  body({kOpenGround + Vec3{0, c.gap, 0}, 10});
   frames(1);  // start the components
   rb().setUseGravity(false);
   // The last step was grounded: the body has just left the ground.
@@ -430,7 +421,6 @@ INSTANTIATE_TEST_SUITE_P(Table, KeepOnGroundTest,
 // --- turning, time scale, disabling --------------------------------------------------------
 
 TEST_F(MovementScene, SlidingFollowsTheTurnOfTheView) {
-  floor();
   body();
   ASSERT_TRUE(settle());
   controller->Movement.GoalSpeed = 8;
@@ -445,7 +435,6 @@ TEST_F(MovementScene, SlidingFollowsTheTurnOfTheView) {
 }
 
 TEST_F(MovementScene, TimeScaleOtherThanOneFreezesTheLookButNotTheBody) {
-  floor();
   body();
   ASSERT_TRUE(settle());
   for (float scale : {0.5f, 0.0f}) {
@@ -471,7 +460,6 @@ TEST_F(MovementScene, TimeScaleOtherThanOneFreezesTheLookButNotTheBody) {
 }
 
 TEST_F(MovementScene, DisablingLevelsTheHeadAndKeepsItsPitchOnTheBody) {
-  floor();
   body();
   ASSERT_TRUE(settle());
   controller->transform().setRotation(angleAxis(30, Vec3::up()));
@@ -485,7 +473,6 @@ TEST_F(MovementScene, DisablingLevelsTheHeadAndKeepsItsPitchOnTheBody) {
 }
 
 TEST_F(MovementScene, SmallOperations) {
-  floor();
   body();
   GameObject& target = world.createObject("Target");
   controller->ToggleTarget = target;
@@ -511,7 +498,6 @@ TEST_F(MovementScene, SmallOperations) {
 }
 
 TEST_F(MovementScene, SwayEasesTowardsTheSidewaysInput) {
-  floor();
   body();
   ASSERT_TRUE(settle());
   struct Case {
