@@ -10,7 +10,8 @@ namespace game {
 const engine::MethodTable* Footstep::methods() const {
   static const engine::MethodTable table = [] {
     engine::MethodTable t;
-    t.add("a", static_cast<void (Footstep::*)(int)>(&Footstep::a), engine::kRemote);
+    // Only the body's owner announces its ground; a call forged by another player does nothing.
+    t.add("a", static_cast<void (Footstep::*)(int)>(&Footstep::a), engine::kRemote | engine::kOwnerOnly);
     t.add("a", static_cast<void (Footstep::*)()>(&Footstep::a), engine::kByName);
     return t;
   }();

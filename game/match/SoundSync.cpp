@@ -9,8 +9,9 @@ namespace game {
 const engine::MethodTable* SoundSync::methods() const {
   static const engine::MethodTable table = [] {
     engine::MethodTable t;
-    t.add("b", &SoundSync::b, engine::kRemote);
-    t.add("a", &SoundSync::a, engine::kRemote);
+    // Only the weapon's owner selects and fires its shots.
+    t.add("b", &SoundSync::b, engine::kRemote | engine::kOwnerOnly);
+    t.add("a", &SoundSync::a, engine::kRemote | engine::kOwnerOnly);
     return t;
   }();
   return &table;

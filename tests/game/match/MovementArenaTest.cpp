@@ -9,6 +9,7 @@
 #include "engine/media/input/Input.h"
 #include "game/match/Footstep.h"
 #include "game/match/PlayerMovementController.h"
+#include "game/match/SoundSync.h"
 #include "game/match/StepSounds.h"
 #include "tests/game/support/GamePeers.h"
 
@@ -111,11 +112,74 @@ TEST_F(MovementArenaTest, AClientJoiningLaterLearnsTheGroundOnlyWhenItChanges) {
   frames(30);
   EXPECT_TRUE(heard->stepClips().empty());
 
+  // Ground types outside the table from the owner, and any ground type forged by another player
+  // (also one that runs at once on the forger's own client), change nothing.
+  net::NetworkView* ownView = mover->Steps->View.get();
+  net::NetworkView* copyView = heard->getComponent<net::NetworkView>();
+  alice.in([&] {
+    for (int n : {-1, 5, 99, 2147483647}) ownView->rpc("a", net::CallTarget::Others, n);
+  });
+  bob.in([&] {
+    copyView->rpc("a", net::CallTarget::All, 2);
+    copyView->rpc("a", net::CallTarget::Others, 3);
+  });
+  frames(30);
+  EXPECT_TRUE(heard->stepClips().empty());
+  alice.in([&] { EXPECT_TRUE(mover->Steps->OwnFootstep->stepClips().empty()); });
+
   // Walking onto the concrete announces ground type 0.
   axis(alice, "Vertical", 1);
   ASSERT_TRUE(until([&] { return own.transform().position().x > 0; }));
   EXPECT_TRUE(until([&] { return !heard->stepClips().empty(); }));
   EXPECT_EQ(heard->stepClips()[0]->name().rfind("Step0-", 0), 0u);
+}
+
+TEST_F(MovementArenaTest, ShotSoundsAreSelectedAndPlayedOnEveryClient) {
+  ASSERT_NO_FATAL_FAILURE(twoInARoom());
+  Client& alice = *alice_;
+  Client& bob = *bob_;
+  // A weapon's sound on the body's model, on both copies (the weapons bring their own).
+  auto equip = [](Client& c, NetworkPlayer& p) {
+    return c.in([&] {
+      GameObject& model = p.BodyAnimator->gameObject();
+      auto& sync = model.addComponent<SoundSync>();
+      sync.View = model.getComponent<net::NetworkView>();
+      sync.Source = model.getComponent<AudioSource>();
+      sync.ShotClips = {AudioClip::tone("Shot0", 400, 0.1f), AudioClip::tone("Shot1", 300, 0.1f)};
+      return &sync;
+    });
+  };
+  SoundSync* own = equip(alice, *localBody(alice));
+  SoundSync* copy = equip(bob, *bodyOf(bob, alice));
+  alice.audio->clear();
+  bob.audio->clear();
+  // Enabled twice in a row: the second selection wins everywhere; the shot plays on both, the
+  // shooter included, with a pitch from 0.9 to 1.1.
+  alice.in([&] {
+    own->View->rpc("b", net::CallTarget::AllBuffered, 0);
+    own->View->rpc("b", net::CallTarget::AllBuffered, 1);
+    own->View->rpc("b", net::CallTarget::AllBuffered, 7);  // outside the clips: nothing changes
+    own->View->rpc("a", net::CallTarget::All);
+  });
+  ASSERT_TRUE(until([&] { return !bob.audio->log().empty(); }));
+  for (Client* c : {&alice, &bob}) {
+    ASSERT_EQ(c->audio->log().size(), 1u);
+    const AudioPlay& p = c->audio->log()[0];
+    EXPECT_EQ(p.clip, "Shot1");
+    EXPECT_GE(p.pitch, 0.9f);
+    EXPECT_LE(p.pitch, 1.1f);
+  }
+  EXPECT_EQ(copy->shotClip()->name(), "Shot1");
+  // Another player cannot fire or switch the owner's shots.
+  bob.in([&] {
+    copy->View->rpc("b", net::CallTarget::All, 0);
+    copy->View->rpc("a", net::CallTarget::All);
+  });
+  frames(20);
+  EXPECT_EQ(copy->shotClip()->name(), "Shot1");
+  EXPECT_EQ(own->shotClip()->name(), "Shot1");
+  EXPECT_EQ(alice.audio->log().size(), 1u);
+  EXPECT_EQ(bob.audio->log().size(), 1u);
 }
 
 }  // namespace
