@@ -434,6 +434,21 @@ TEST_F(MovementScene, SlidingFollowsTheTurnOfTheView) {
   EXPECT_NEAR(angle(Vec3{v.x, 0, v.z}, f), 0, 1.5f);
 }
 
+TEST_F(MovementScene, BodyAnimatorGetsTheHeadsPitchAsRot) {
+  body();
+  ASSERT_TRUE(settle());
+  struct Case {
+    float mouseY;
+    float rot;  // sine of half the pitch at the 85-degree limit; positive looking down
+  };
+  for (Case c : {Case{-5, 0.6756f}, Case{5, -0.6756f}}) {
+    axis("Mouse Y", c.mouseY);
+    frames(60);
+    EXPECT_NEAR(model->getFloat("Rot"), c.rot, 1e-3f) << c.mouseY;
+    EXPECT_FLOAT_EQ(model->getFloat("Rot"), headOf().localRotation().x);
+  }
+}
+
 TEST_F(MovementScene, TimeScaleOtherThanOneFreezesTheLookButNotTheBody) {
   body();
   ASSERT_TRUE(settle());
