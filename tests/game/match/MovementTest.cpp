@@ -379,8 +379,9 @@ TEST_F(MovementScene, WalkingOffAHighLedgeFallsWithoutDragOrAirControl) {
   ASSERT_FALSE(controller->IsGrounded);
   for (std::size_t i = 0; i < probe->records.size(); ++i) {
     EXPECT_FLOAT_EQ(probe->records[i].drag, 0);
-    if (i > 0)
+    if (i > 0) {
       EXPECT_NEAR(probe->records[i].velocity.z, probe->records[i - 1].velocity.z, 1e-3f) << i;
+    }
   }
   EXPECT_LT(controller->transform().position().y, -2.0f);
 }
@@ -463,7 +464,9 @@ TEST_F(MovementScene, TimeScaleOtherThanOneFreezesTheLookButNotTheBody) {
     frames(10);
     EXPECT_EQ(controller->transform().rotation(), bodyBefore) << scale;
     EXPECT_EQ(headOf().localRotation(), headBefore) << scale;
-    if (scale > 0) EXPECT_GT(horizontalSpeed(rb().velocity()), 0.3f);
+    if (scale > 0) {
+      EXPECT_GT(horizontalSpeed(rb().velocity()), 0.3f);
+    }
   }
   axis("Mouse X", 0);
   axis("Mouse Y", 0);
