@@ -19,6 +19,7 @@
 #include "game/match/NameCanvas.h"
 #include "game/match/NetworkPlayer.h"
 #include "game/scenes/Assets.h"
+#include "game/scenes/PlayerMovement.h"
 
 namespace game {
 
@@ -155,6 +156,8 @@ engine::GameObject& buildPlayerTemplate(engine::World& w) {
 
   // 5: the spawn-protection flag, by its name.
   w.createObject("SniperEvents", &t);
+
+  addPlayerMovement(w, root, body);
 
   return root;
 }

@@ -26,19 +26,7 @@ std::vector<bool> onlyModel(std::size_t count, std::size_t shown) {
   return out;
 }
 
-class NetworkPlayerTest : public GameTest {
- protected:
-  // Alice (wearing `aliceSkin`) and Bob in one room, each with the other's body.
-  void twoInARoom(int aliceSkin = 0) {
-    alice_ = &addClient("Alice", aliceSkin);
-    bob_ = &addClient("Bob");
-    ASSERT_TRUE(enterRoom(*alice_));
-    ASSERT_TRUE(enterRoom(*bob_));
-    ASSERT_TRUE(until([&] { return bodyOf(*alice_, *bob_) && bodyOf(*bob_, *alice_); }));
-  }
-  Client* alice_ = nullptr;
-  Client* bob_ = nullptr;
-};
+class NetworkPlayerTest : public GameTest {};
 
 TEST_F(NetworkPlayerTest, OwnersCopyAndOthersCopyAreSetUpApart) {
   ASSERT_NO_FATAL_FAILURE(twoInARoom(3));

@@ -133,6 +133,17 @@ class GameTest : public ::testing::Test {
   }
   NetworkPlayer* localBody(Client& c) { return c.in([] { return NetworkPlayer::Local(); }); }
 
+  // Alice (wearing `aliceSkin`) and Bob in one room, each with the other's body.
+  void twoInARoom(int aliceSkin = 0) {
+    alice_ = &addClient("Alice", aliceSkin);
+    bob_ = &addClient("Bob");
+    ASSERT_TRUE(enterRoom(*alice_));
+    ASSERT_TRUE(enterRoom(*bob_));
+    ASSERT_TRUE(until([&] { return bodyOf(*alice_, *bob_) && bodyOf(*bob_, *alice_); }));
+  }
+  Client* alice_ = nullptr;
+  Client* bob_ = nullptr;
+
   std::unique_ptr<server::ServerThread> server_;
   std::vector<std::unique_ptr<Client>> clients_;
   bool exists_ = false;
