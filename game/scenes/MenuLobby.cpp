@@ -200,7 +200,11 @@ engine::Button* firstServerEntry(engine::World& world) {
 
 bool pressFirstServerEntry(engine::World& world) {
   engine::Button* button = firstServerEntry(world);
-  auto* rect = button ? button->getComponent<engine::RectTransform>() : nullptr;
+  return button && tapButton(world, *button);
+}
+
+bool tapButton(engine::World& world, const engine::Button& button) {
+  auto* rect = button.getComponent<engine::RectTransform>();
   if (!rect) return false;
   const Vec2 c = rect->rect().center();
   const engine::Vec3 p = rect->transform().transformPoint({c.x, c.y, 0});

@@ -18,8 +18,10 @@ void buildMenuLobby(engine::World& world);
 
 // The button of the server list's first entry in the world's menu, or null.
 engine::Button* firstServerEntry(engine::World& world);
-// Presses and releases the pointer over that button's centre, as a player's tap would; the
-// press reaches the button in the world's next frame. False when there is no such button.
+// Presses and releases the pointer over a button's centre, as a player's tap would; the press
+// reaches the button in the world's next frame. False when the button has no rectangle.
+bool tapButton(engine::World& world, const engine::Button& button);
+// Taps the first server-list entry; false when there is none.
 bool pressFirstServerEntry(engine::World& world);
 
 }  // namespace game

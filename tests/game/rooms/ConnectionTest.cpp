@@ -195,6 +195,11 @@ TEST_F(LobbyTest, RoomListReportsKeepOneEntryPerRoom) {
   // Counts a hostile service sends cannot overflow the total.
   c.in([&] { lobby.onRoomListUpdate({{"x", 10, 2147483647}, {"y", 10, 2147483647}}); });
   EXPECT_EQ(lobby.PlayerTotal, 2147483647);
+  // Nor grow the cache without end.
+  std::vector<RoomInfo> flood;
+  for (int i = 0; i < NetworkLobby::kMaxCachedRooms + 10; ++i) flood.push_back({"f" + std::to_string(i), 10, 1});
+  c.in([&] { lobby.onRoomListUpdate(flood); });
+  EXPECT_EQ(lobby.RoomCache.size(), static_cast<std::size_t>(NetworkLobby::kMaxCachedRooms));
 }
 
 TEST_F(LobbyTest, PlayerCountOfTheRegionFromARealServer) {

@@ -9,6 +9,7 @@
 #include "engine/media/ui/Button.h"
 #include "engine/media/ui/Graphic.h"
 #include "engine/net/NetworkClient.h"
+#include "game/rooms/CloudRegion.h"
 #include "game/rooms/EmbeddedTexts.h"
 #include "game/rooms/NetworkLobby.h"
 #include "game/rooms/Server.h"
@@ -61,6 +62,12 @@ TEST(MenuLobby, TheGatePassesOnOneMachineAndATapOnTheFirstEntryFindsItsRoom) {
   ASSERT_TRUE(engine::stepUntil(world, [&] { return world.app().openedUrls().size() == 2; }));
   EXPECT_EQ(world.app().openedUrls()[0], embeddedTextAddresses().community);
   EXPECT_EQ(world.app().openedUrls()[1].rfind("http://127.0.0.1:", 0), 0u) << world.app().openedUrls()[1];
+
+  // The region buttons switch regions.
+  ASSERT_TRUE(tapButton(world, *lobby->RegionButtons[3]));
+  ASSERT_TRUE(engine::stepUntil(world, [&] { return CloudRegion() == 3 && lobby->Connected; }));
+  EXPECT_FALSE(lobby->RegionButtons[3]->interactable);
+  EXPECT_TRUE(lobby->RegionButtons[0]->interactable);
 
   ASSERT_TRUE(pressFirstServerEntry(world));
   auto& net = engine::net::NetworkClient::attach(world);
