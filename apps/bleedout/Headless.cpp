@@ -124,7 +124,7 @@ int runHeadless(const Options& options, std::ostream& out, const std::function<b
     next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
     const auto wall = Clock::now();
     if (next < wall - std::chrono::milliseconds(250)) next = wall;  // fallen behind: do not race
-    while (Clock::now() < next) engine::net::NetworkClient::waitForTraffic(1);
+    std::this_thread::sleep_until(next);
   };
   auto going = [&] { return !keepGoing || keepGoing(); };
 
