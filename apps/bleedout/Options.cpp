@@ -15,10 +15,17 @@ bool validServer(const std::string& s) {
   return ec == std::errc() && end == last && port > 0 && port < 65536;
 }
 
+template <class T>
+bool parseNumber(const std::string& s, T& out) {
+  const char* last = s.data() + s.size();
+  auto [end, ec] = std::from_chars(s.data(), last, out);
+  return !s.empty() && ec == std::errc() && end == last;
+}
+
 }  // namespace
 
 const char* usage() {
-  return "usage: bleedout [--headless] [--server HOST:PORT] [--data-dir DIR]\n";
+  return "usage: bleedout [--headless [--clients N] [--seconds S]] [--server HOST:PORT] [--data-dir DIR]\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -44,6 +51,24 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         return r;
       }
       r.options.dataDir = *v;
+    } else if (a == "--clients") {
+      const std::string* v = value("--clients");
+      if (!v) return r;
+      int n = 0;
+      if (!parseNumber(*v, n) || n < 1 || n > kMaxClients) {
+        r.error = "--clients wants a number from 1 to " + std::to_string(kMaxClients) + ", got '" + *v + "'";
+        return r;
+      }
+      r.options.clients = n;
+    } else if (a == "--seconds") {
+      const std::string* v = value("--seconds");
+      if (!v) return r;
+      double seconds = 0;
+      if (!parseNumber(*v, seconds) || !(seconds > 0) || seconds > kMaxSeconds) {
+        r.error = "--seconds wants a number of seconds above 0, got '" + *v + "'";
+        return r;
+      }
+      r.options.seconds = seconds;
     } else if (a == "--server") {
       const std::string* v = value("--server");
       if (!v) return r;

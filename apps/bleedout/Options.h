@@ -11,8 +11,13 @@ struct Options {
   std::optional<std::string> dataDir;  // --data-dir DIR
   std::string server;                  // --server HOST:PORT; empty: an embedded server
   bool headless = false;               // --headless
+  int clients = 1;                     // --clients N: headless clients in this process
+  double seconds = 10;                 // --seconds S: how long each headless client plays
   bool help = false;                   // --help
 };
+
+inline constexpr int kMaxClients = 64;
+inline constexpr double kMaxSeconds = 86400;
 
 struct ParseResult {
   Options options;

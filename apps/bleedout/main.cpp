@@ -1,8 +1,11 @@
-// The game: one world, started in the menu scene, stepped against the wall clock.
+// The game: one world, started in the menu scene, stepped against the wall clock; or, headless,
+// several clients in one process that play a round and report.
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 
+#include "apps/bleedout/Headless.h"
 #include "apps/bleedout/Options.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
@@ -26,6 +29,7 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+  if (parsed.options.headless) return app::runHeadless(parsed.options, std::cout, [] { return g_stop == 0; });
 
   const auto dataDir = engine::resolveDataDir(parsed.options.dataDir);
   engine::World world({.catalog = &game::gameCatalog(),

@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "game/rooms/NetworkRoom.h"
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/MenuLobby.h"
 
 namespace game {
 
@@ -12,6 +13,7 @@ void buildMenuScene(engine::World& world) {
   auto& manager = room.addComponent<NetworkRoom>();
   manager.MenuSceneIndex = kMenuScene;
   manager.GameSceneIndex = kArenaScene;
+  buildMenuLobby(world);
 }
 
 }  // namespace game

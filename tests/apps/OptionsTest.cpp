@@ -17,6 +17,12 @@ TEST(Options, AcceptedLines) {
   EXPECT_EQ(empty.error, "");
   EXPECT_EQ(empty.options.server, "") << "no server named: the embedded one";
   EXPECT_FALSE(empty.options.dataDir);
+  EXPECT_EQ(empty.options.clients, 1);
+  EXPECT_EQ(empty.options.seconds, 10);
+  auto play = parseOptions({"--headless", "--clients", "4", "--seconds", "2.5"});
+  ASSERT_EQ(play.error, "");
+  EXPECT_EQ(play.options.clients, 4);
+  EXPECT_EQ(play.options.seconds, 2.5);
 }
 
 TEST(Options, RefusedLines) {
@@ -32,6 +38,16 @@ TEST(Options, RefusedLines) {
       {{"--server", ":7777"}, "--server wants HOST:PORT, got ':7777'"},
       {{"--server", "host:77x"}, "--server wants HOST:PORT, got 'host:77x'"},
       {{"--data-dir", ""}, "--data-dir needs a folder"},
+      {{"--clients"}, "--clients needs a value"},
+      {{"--clients", "0"}, "--clients wants a number from 1 to 64, got '0'"},
+      {{"--clients", "65"}, "--clients wants a number from 1 to 64, got '65'"},
+      {{"--clients", "2x"}, "--clients wants a number from 1 to 64, got '2x'"},
+      {{"--clients", "-1"}, "--clients wants a number from 1 to 64, got '-1'"},
+      {{"--seconds", "0"}, "--seconds wants a number of seconds above 0, got '0'"},
+      {{"--seconds", "nan"}, "--seconds wants a number of seconds above 0, got 'nan'"},
+      {{"--seconds", "inf"}, "--seconds wants a number of seconds above 0, got 'inf'"},
+      {{"--seconds", "1e999"}, "--seconds wants a number of seconds above 0, got '1e999'"},
+      {{"--seconds", ""}, "--seconds wants a number of seconds above 0, got ''"},
   };
   for (const Case& c : cases) EXPECT_EQ(parseOptions(c.args).error, c.error);
 }

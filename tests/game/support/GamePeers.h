@@ -91,8 +91,9 @@ class GameTest : public ::testing::Test {
   bool until(const std::function<bool()>& done) { return engine::stepUntil(worlds(), done); }
   void frames(int n) { engine::stepFrames(worlds(), n); }
 
+  // The menu's lobby starts connecting by itself; this only makes sure of it.
   bool connect(Client& c) {
-    if (!c.in([&] { return c.net.connectUsingSettings(); })) return false;
+    c.in([&] { return c.net.connectUsingSettings(); });
     return until([&] { return c.net.isConnected(); });
   }
 

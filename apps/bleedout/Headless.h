@@ -1,0 +1,17 @@
+#pragma once
+// Headless play: several game clients in one process, each with its own profile, that connect
+// from the menu, tap the first server-list entry, play for a while, leave, and report.
+
+#include <functional>
+#include <ostream>
+
+#include "apps/bleedout/Options.h"
+
+namespace app {
+
+// Runs the clients of `options` and prints one line per client to `out`:
+//   client=K room=NAME spawned=yes|no bodies=B pp=P
+// Returns 0 when every client spawned, 1 otherwise. Stops early once `keepGoing` says no.
+int runHeadless(const Options& options, std::ostream& out, const std::function<bool()>& keepGoing = {});
+
+}  // namespace app

@@ -1,0 +1,97 @@
+// Headless play: clients that connect from the menu, tap the first server-list entry, play,
+// leave and report one line each.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/bleedout/Headless.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "server/Server.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+struct DataDir {
+  DataDir() {
+    std::string pattern = (fs::temp_directory_path() / "bleedout-test-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+  }
+  ~DataDir() { fs::remove_all(path); }
+  fs::path path;
+};
+
+TEST(Headless, FourClientsSpawnInOneRoomAndStoreTheirPoints) {
+  server::ServerOptions o;
+  o.bind = "127.0.0.1";
+  o.port = 0;
+  server::ServerThread server(o);
+  ASSERT_TRUE(server.start());
+  DataDir dir;
+  Options options;
+  options.headless = true;
+  options.clients = 4;
+  options.seconds = 1;
+  options.server = "127.0.0.1:" + std::to_string(server.port());
+  options.dataDir = dir.path.string();
+  std::ostringstream out;
+  EXPECT_EQ(runHeadless(options, out), 0) << out.str();
+
+  const std::vector<std::string> report = lines(out.str());
+  ASSERT_EQ(report.size(), 4u) << out.str();
+  for (int k = 0; k < 4; ++k) {
+    std::smatch m;
+    const std::string& line = report[static_cast<std::size_t>(k)];
+    ASSERT_TRUE(std::regex_match(line, m, std::regex(R"(client=(\d+) room=ffa dm 11 spawned=yes bodies=4 pp=(-?\d+))")))
+        << line;
+    EXPECT_EQ(m[1], std::to_string(k));
+    // Each client has a profile of its own, with what was written for it and what it stored.
+    auto profile = engine::Settings::openFile(dir.path / ("client-" + std::to_string(k)) / "profile.dat");
+    EXPECT_EQ(profile->getString("n"), "Headless" + std::to_string(k));
+    EXPECT_EQ(profile->getInt("lvl"), 1);
+    ASSERT_TRUE(profile->hasKey("pp")) << "stored when the match ended";
+    EXPECT_EQ(std::to_string(profile->getInt("pp")), m[2].str());
+  }
+}
+
+TEST(Headless, StoppedBeforeAnyoneSpawnedReportsAndFails) {
+  Options options;
+  options.headless = true;
+  options.clients = 2;
+  options.server = "127.0.0.1:no-port";
+  std::ostringstream out;
+  engine::ScopedLogCapture quiet;
+  int frames = 0;
+  EXPECT_EQ(runHeadless(options, out, [&] { return ++frames < 30; }), 1);
+  EXPECT_EQ(lines(out.str()), (std::vector<std::string>{"client=0 room=- spawned=no bodies=0 pp=0",
+                                                         "client=1 room=- spawned=no bodies=0 pp=0"}));
+}
+
+TEST(Headless, TheProgramPlaysWithTheEmbeddedServerAndExitsWithZero) {
+  FILE* p = popen(BLEEDOUT_BINARY " --headless --seconds 1 2>/dev/null", "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  const int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_TRUE(std::regex_match(out, std::regex("client=0 room=ffa dm 11 spawned=yes bodies=1 pp=-?\\d+\n"))) << out;
+}
+
+}  // namespace
+}  // namespace app

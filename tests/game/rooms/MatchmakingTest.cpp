@@ -1,0 +1,282 @@
+// The room search of a server-list entry: the walk over numbered rooms, full servers, the
+// nickname and the prefix of high levels, and the rules that keep a search from hanging.
+
+#include <regex>
+
+#include "LobbyFixture.h"
+#include "engine/core/Methods.h"
+#include "game/rooms/NetworkRoom.h"
+#include "game/rooms/Server.h"
+
+namespace game::test {
+namespace {
+
+constexpr const char* kFull = "Server is full or not connected with master";
+
+TEST_F(LobbyTest, WalkPastFullRoomsIntoTheFirstFreeNumber) {
+  startServer();
+  // Rooms "duel 1" and "duel 2" are full; "duel 3" does not exist yet.
+  fillRooms("duel ", 2);
+  LobbyClient& c = addClient();
+  ASSERT_TRUE(connected(c));
+  c.journal->events.clear();
+
+  std::vector<std::string> statuses;
+  c.journal->hook = [&](const std::string&) { statuses.push_back(c.status()); };
+  press(c, "duel ", 4, 3);
+  EXPECT_EQ(c.status(), "Searching room");
+  EXPECT_TRUE(c.searching());
+  ASSERT_TRUE(inRoom(c, "duel 3"));
+  EXPECT_EQ(c.journal->events, (std::vector<std::string>{"join failed", "create failed", "join failed",
+                                                         "create failed", "join failed", "joined"}));
+  // The lobby speaks after the journal: each line shows the text of the step before.
+  EXPECT_EQ(statuses, (std::vector<std::string>{"Searching room", "Could not find any servers. Creating new...",
+                                                "Searching room", "Could not find any servers. Creating new...",
+                                                "Searching room", "Could not find any servers. Creating new..."}));
+  EXPECT_EQ(c.status(), "Joined game: 0/4");
+  EXPECT_EQ(c.net.currentRoom()->maxPlayers(), 4);
+  EXPECT_TRUE(c.searching()) << "the panel stays until the game scene replaces the menu";
+
+  // A second player joins the room the first one made and reads its count.
+  LobbyClient& d = addClient();
+  ASSERT_TRUE(connected(d));
+  press(d, "duel ", 4, 3);
+  ASSERT_TRUE(inRoom(d, "duel 3"));
+  EXPECT_EQ(d.status(), "Joined game: 1/4");
+}
+
+TEST_F(LobbyTest, AllSlotsFullEndsWithTheNoticeAndALeaveTwoSecondsLater) {
+  startServer();
+  fillRooms("duel ", 2);
+  LobbyClient& c = addClient();
+  ASSERT_TRUE(connected(c));
+  c.journal->events.clear();
+  press(c, "duel ", 4, 2);
+  ASSERT_TRUE(until([&] { return c.status() == kFull; }));
+  EXPECT_EQ(c.journal->events,
+            (std::vector<std::string>{"join failed", "create failed", "join failed", "create failed"}));
+  const double shown = c.world.time().time;
+  run(1.9);
+  EXPECT_TRUE(c.searching());
+  ASSERT_TRUE(until([&] { return !c.searching(); }));
+  EXPECT_NEAR(c.world.time().time - shown, 2.0, 0.05);
+  EXPECT_EQ(c.status(), kFull) << "the status keeps its last text";
+  EXPECT_FALSE(c.net.inRoom());
+  EXPECT_FALSE(c.lobby().searching());
+}
+
+TEST_F(LobbyTest, NoSlotsOrNoConnectionEndTheSearchAtOnce) {
+  // Zero slots: "Searching room", then the notice in the same call, and no join request.
+  startServer();
+  LobbyClient& c = addClient();
+  ASSERT_TRUE(connected(c));
+  c.journal->events.clear();
+  press(c, "duel ", 4, 0);
+  EXPECT_EQ(c.status(), kFull);
+  EXPECT_TRUE(c.searching());
+  run(0.5);
+  EXPECT_TRUE(c.journal->events.empty());
+
+  // Still connecting: the client refuses the join request, so the walk stops at room 1.
+  LobbyClient& early = addClient();
+  ASSERT_FALSE(early.net.isConnected());
+  press(early, "duel ", 4, 20);
+  EXPECT_EQ(early.status(), kFull);
+  EXPECT_EQ(early.lobby().RoomNumber, 1);
+  ASSERT_TRUE(until([&] { return !early.searching(); }));
+  EXPECT_FALSE(early.net.inRoom());
+}
+
+TEST_F(LobbyTest, HighLevelsUseTheFirstArenaPrefixWithTheEntrysOtherValues) {
+  startServer();
+  struct Case {
+    int level;
+    const char* room;
+  } cases[] = {{123, "duel 1"}, {124, "ffa dm 11"}, {500, "ffa dm 11"}};
+  for (const Case& k : cases) {
+    LobbyClient& c = addClient(k.level);
+    ASSERT_TRUE(connected(c));
+    press(c, "duel ", 3, 5);
+    ASSERT_TRUE(inRoom(c, k.room)) << k.level;
+    EXPECT_EQ(c.net.currentRoom()->maxPlayers(), 3) << "the limit stays the entry's";
+    EXPECT_EQ(c.lobby().RoomSlots, 5);
+    EXPECT_EQ(c.lobby().GameSceneIndex, kGame);
+    c.net.leaveRoom();
+    ASSERT_TRUE(until([&] { return !c.net.inRoom(); }));
+  }
+}
+
+TEST_F(LobbyTest, NetworkNicknameFromLevelAndStoredName) {
+  struct Case {
+    int level;                 // -1: no "lvl"
+    const char* name;          // null: no "n"
+    const char* expected;      // a pattern
+  } cases[] = {
+      {1, "Sniper", R"(\[1\] Sniper)"},
+      {-1, "Sniper", R"(\[0\] Sniper)"},
+      {1, nullptr, R"(\[1\] Drab\d{4})"},
+      {-1, nullptr, R"(\[0\] Drab\d{4})"},
+      {7, "", R"(\[7\] )"},                    // an empty stored name is used as it is
+      {12, "bad\nname", R"(\[12\] Drab\d{4})"},  // one the service would refuse
+  };
+  for (const Case& k : cases) {
+    // No server: the search ends at once, but the nickname is set first.
+    LobbyClient& c = addClient(k.level, k.name);
+    press(c, "duel ", 4, 3);
+    EXPECT_TRUE(std::regex_match(c.net.nickname(), std::regex(k.expected))) << c.net.nickname();
+  }
+  // The fallback's number is drawn from 0 to 9998 and written with four digits.
+  LobbyClient& c = addClient(1, nullptr);
+  bool padded = false;
+  for (int i = 0; i < 200 && !padded; ++i) {
+    c.in([&] { padded = c.lobby().networkNickname().substr(4, 5) == "Drab0"; });
+  }
+  EXPECT_TRUE(padded) << "numbers below 1000 keep their leading zeros";
+}
+
+TEST_F(LobbyTest, ASecondPressDuringASearchIsIgnored) {
+  startServer();
+  LobbyClient& c = addClient();
+  ASSERT_TRUE(connected(c));
+  press(c, "duel ", 4, 3);
+  press(c, "team ", 8, 3);
+  ASSERT_TRUE(inRoom(c, "duel 1"));
+  EXPECT_EQ(c.net.currentRoom()->maxPlayers(), 4);
+  EXPECT_EQ(c.lobby().RoomPrefix, "duel ");
+}
+
+TEST_F(LobbyTest, ARefusedCreateGoesOnLikeAFailedOne) {
+  startServer();
+  fillRooms("duel ", 1);
+  LobbyClient& c = addClient();
+  ASSERT_TRUE(connected(c));
+  // The connection goes exactly as the join fails (this listener hears it before the lobby),
+  // so the client refuses the create request that follows.
+  c.journal->hook = [&](const std::string& line) {
+    if (line == "join failed") c.net.disconnect();
+  };
+  press(c, "duel ", 4, 3);
+  ASSERT_TRUE(until([&] { return c.status() == kFull; }));
+  EXPECT_EQ(c.lobby().RoomNumber, 2) << "room 2 was tried, and its join refused";
+  ASSERT_TRUE(until([&] { return !c.searching(); }));
+}
+
+TEST_F(LobbyTest, AnUnansweredRequestEndsWithConnectionTimeout) {
+  // A server that this test services by hand, and stops servicing once the client is in.
+  server::ServerOptions o;
+  o.bind = "127.0.0.1";
+  o.port = 0;
+  server::Server silent(o);
+  ASSERT_TRUE(silent.start());
+  LobbyClient& c = addClient(3, "tester", "127.0.0.1:" + std::to_string(silent.port()));
+  engine::StepOptions serviced;
+  serviced.between = [&] { silent.serviceOnce(1); };
+  ASSERT_TRUE(engine::stepUntil(c.world, [&] { return c.lobby().Connected; }, serviced));
+
+  press(c, "duel ", 4, 3);
+  run(16.9, 0.1f);
+  EXPECT_EQ(c.status(), "Searching room");
+  ASSERT_TRUE(until([&] { return c.status() == "Connection timeout"; }, 0.1f));
+  EXPECT_TRUE(c.searching());
+  run(2.9, 0.1f);
+  EXPECT_TRUE(c.searching());
+  ASSERT_TRUE(until([&] { return !c.searching(); }, 0.1f));
+  EXPECT_FALSE(c.lobby().searching());
+}
+
+TEST_F(LobbyTest, TheTimeoutEndsWithTheSearch) {
+  startServer();
+  LobbyClient& c = addClient();
+  ASSERT_TRUE(connected(c));
+  // Joined: nothing more happens.
+  press(c, "duel ", 4, 3);
+  ASSERT_TRUE(inRoom(c, "duel 1"));
+  EXPECT_EQ(c.lobby().runningRoutines("JoinTimeoutRoutine"), 0);
+  run(25, 0.1f);
+  EXPECT_EQ(c.status(), "Joined game: 0/4");
+
+  // Ended as full: the notice stays and no timeout follows.
+  LobbyClient& d = addClient();
+  ASSERT_TRUE(connected(d));
+  press(d, "duel ", 4, 0);
+  EXPECT_EQ(d.lobby().runningRoutines("JoinTimeoutRoutine"), 0);
+  run(25, 0.1f);
+  EXPECT_EQ(d.status(), kFull);
+}
+
+TEST_F(LobbyTest, AServerEntryHandsItsValuesToTheLobby) {
+  startServer();
+  engine::Ref<Server> entry;
+  extraMenu = [&](engine::World& w) {
+    auto& s = w.createObject("Entry").addComponent<Server>();
+    s.RoomPrefix = "ffa dm 1";
+    s.PlayerLimit = 10;
+    s.GameSceneIndex = kGame;
+    s.RoomSlots = 20;
+    entry = &s;
+  };
+  LobbyClient& c = addClient();
+  ASSERT_TRUE(connected(c));
+  c.in([&] { engine::callByName(entry->gameObject(), "JoinServer", {}); });
+  ASSERT_TRUE(inRoom(c, "ffa dm 11"));
+  EXPECT_EQ(c.status(), "Joined game: 0/10");
+}
+
+TEST_F(LobbyTest, TheRoomManagerHasTheEntrysSceneBeforeEveryJoin) {
+  startServer();
+  extraMenu = [](engine::World& w) {
+    auto& room = w.createObject("NetworkRoom").addComponent<NetworkRoom>();
+    room.MenuSceneIndex = kMenu;
+    room.GameSceneIndex = 99;
+  };
+  fillRooms("duel ", 1);
+  LobbyClient& c = addClient();
+  ASSERT_TRUE(connected(c));
+  std::vector<int> seen;
+  c.journal->hook = [&](const std::string& line) {
+    if (line == "join failed" || line == "joined") seen.push_back(NetworkRoom::Instance()->GameSceneIndex);
+  };
+  press(c, "duel ", 4, 3, kGame);
+  ASSERT_TRUE(until([&] { return c.world.activeScene() == kGame; }));
+  EXPECT_EQ(seen, (std::vector<int>{kGame, kGame, kGame})) << "joins of rooms 1 and 2, and the joined room";
+  EXPECT_EQ(c.roomName(), "duel 2");
+}
+
+TEST_F(LobbyTest, ElevenPlayersOfATenPlayerEntryFillTwoRooms) {
+  startServer(30);
+  std::vector<LobbyClient*> players;
+  for (int i = 0; i < 11; ++i) {
+    players.push_back(&addClient(3, ("p" + std::to_string(i)).c_str()));
+    ASSERT_TRUE(connected(*players.back()));
+  }
+  for (LobbyClient* p : players) {
+    press(*p, "ffa dm 1", 10, 20);
+    ASSERT_TRUE(until([&] { return p->net.inRoom(); }));
+  }
+  std::map<std::string, int> rooms;
+  for (LobbyClient* p : players) ++rooms[p->roomName()];
+  EXPECT_EQ(rooms, (std::map<std::string, int>{{"ffa dm 11", 10}, {"ffa dm 12", 1}}));
+  EXPECT_EQ(players.back()->status(), "Joined game: 0/10");
+}
+
+TEST_F(LobbyTest, PlayersPressingTogetherAllFindRoomsWithinTheLimit) {
+  startServer(30);
+  std::vector<LobbyClient*> players;
+  for (int i = 0; i < 11; ++i) {
+    players.push_back(&addClient(3, ("p" + std::to_string(i)).c_str()));
+    ASSERT_TRUE(connected(*players.back()));
+  }
+  for (LobbyClient* p : players) press(*p, "ffa dm 1", 10, 20);
+  ASSERT_TRUE(until([&] {
+    return std::all_of(players.begin(), players.end(), [](LobbyClient* p) { return p->net.inRoom(); });
+  }));
+  std::map<std::string, int> rooms;
+  for (LobbyClient* p : players) ++rooms[p->roomName()];
+  for (auto& [name, count] : rooms) {
+    EXPECT_LE(count, 10) << name;
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(ffa dm 1([1-9]|1\d|20))"))) << name;
+  }
+}
+
+}  // namespace
+}  // namespace game::test
