@@ -134,6 +134,8 @@ TEST_F(LobbyTest, ADropReconnectsToTheSelectedRegion) {
   c.in([&] { c.lobby().SwitchRegion(3); });
   ASSERT_TRUE(connected(c));
   EXPECT_EQ(c.net.region(), "tr");
+  // The version gate's answer hides the overlay whenever it comes, so it comes before the drop.
+  ASSERT_TRUE(until([&] { return !c.lobby().VersionCheckRunning; }));
 
   server.reset();
   ASSERT_TRUE(until([&] { return c.journal->count("disconnected 3") == 1; }));

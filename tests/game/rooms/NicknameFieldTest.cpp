@@ -36,7 +36,9 @@ TEST(NicknameField, ShowsTheStoredTextAndSavesEdits) {
     if (k.stored) world.settings().setString("Nickname", k.stored);
     Menu menu(world);
     EXPECT_EQ(menu.input->text(), k.shown);
-    if (k.stored) EXPECT_EQ(world.settings().getString("Nickname"), k.stored) << "showing it changes nothing stored";
+    if (k.stored) {
+      EXPECT_EQ(world.settings().getString("Nickname"), k.stored) << "showing it changes nothing stored";
+    }
   }
   engine::World world;
   Menu menu(world);
