@@ -1,5 +1,7 @@
 #include "engine/net/NetworkClient.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -635,7 +637,9 @@ void NetworkClient::networkSend(World&) {
       auto* s = v->gameObject().getComponent<SyncedComponent>();
       if (!s || !s->enabled() || now < s->nextSend_) continue;
       const double period = 1.0 / std::clamp<double>(s->sendRate, 0.5, 60);
-      s->nextSend_ = std::max(s->nextSend_ + period, now);
+      // One period on; after a gap (the first send, a stall) one period from now, not at once.
+      s->nextSend_ += period;
+      if (s->nextSend_ <= now) s->nextSend_ = now + period;
       data.clear();
       s->writeSync(data);
       if (!data.empty()) send(proto::Sync{id, data}, proto::kSyncChannel);
@@ -665,26 +669,48 @@ void NetworkClient::keepAliveLoop() {
   }
 }
 
+namespace {
+// poll rather than select: a process with many clients has sockets beyond select's limit.
+void pollSockets(std::vector<pollfd>& fds, std::chrono::microseconds wait) {
+  const auto us = std::max<std::int64_t>(0, wait.count());
+  const timespec ts{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+  if (fds.empty()) {
+    std::this_thread::sleep_for(wait);
+    return;
+  }
+  if (ppoll(fds.data(), fds.size(), &ts, nullptr) < 0)
+    for (auto& f : fds) f.revents = 0;
+}
+}  // namespace
+
 void NetworkClient::waitForTraffic(int ms) {
-  ENetSocketSet set;
-  ENET_SOCKETSET_EMPTY(set);
-  ENetSocket maxSocket = 0;
-  bool any = false;
+  std::vector<pollfd> fds;
   {
     std::lock_guard lock(registryMutex());
     for (NetworkClient* c : registry()) {
       std::lock_guard hostLock(c->hostMutex_);
-      if (!c->host_) continue;
-      ENET_SOCKETSET_ADD(set, c->host_->socket);
-      maxSocket = std::max(maxSocket, c->host_->socket);
-      any = true;
+      if (c->host_) fds.push_back({c->host_->socket, POLLIN, 0});
     }
   }
-  if (!any) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    return;
+  pollSockets(fds, std::chrono::milliseconds(ms));
+}
+
+void NetworkClient::waitForTraffic(std::span<NetworkClient* const> clients, std::chrono::microseconds wait,
+                                   std::vector<char>& ready) {
+  std::vector<pollfd> fds;
+  std::vector<std::size_t> owner;
+  fds.reserve(clients.size());
+  owner.reserve(clients.size());
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    std::lock_guard hostLock(clients[i]->hostMutex_);
+    if (!clients[i]->host_) continue;
+    fds.push_back({clients[i]->host_->socket, POLLIN, 0});
+    owner.push_back(i);
   }
-  enet_socketset_select(maxSocket, &set, nullptr, static_cast<enet_uint32>(ms));
+  pollSockets(fds, wait);
+  ready.assign(clients.size(), 0);
+  for (std::size_t k = 0; k < fds.size(); ++k)
+    if (fds[k].revents != 0) ready[owner[k]] = 1;
 }
 
 }  // namespace engine::net
