@@ -325,6 +325,7 @@ void NetworkClient::translate(RawEvent& e) {
     case ENET_EVENT_TYPE_CONNECT: {
       std::lock_guard lock(hostMutex_);
       peerUp_ = true;
+      if (peer_) keepUnreliableFlowing(peer_);
       state_ = State::Handshake;
       std::string version = settings_.gameVersion.empty() ? std::string(Application::gameVersion()) : settings_.gameVersion;
       out_[proto::kReliableChannel].add(proto::Hello{capUtf8(version, proto::kMaxNameLength), region_});
@@ -616,15 +617,19 @@ bool NetworkClient::send(const proto::Message& m, int channel) {
 
 void NetworkClient::flush() {
   // Caller holds hostMutex_.
+  // One datagram per channel for what the frame queued (more only beyond proto::kBatchLimit);
+  // acknowledgements and pings go out as the socket is read.
   if (!peer_ || !peerUp_) return;
+  bool sent = false;
   for (int ch = 0; ch < proto::kChannelCount; ++ch) {
     if (out_[ch].empty()) continue;
     for (auto& d : out_[ch].take()) {
       ENetPacket* p = enet_packet_create(d.data(), d.size(), ch == proto::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0);
       if (p && enet_peer_send(peer_, static_cast<enet_uint8>(ch), p) != 0) enet_packet_destroy(p);
+      sent = true;
     }
   }
-  enet_host_flush(host_);
+  if (sent) enet_host_flush(host_);
 }
 
 void NetworkClient::networkSend(World&) {
