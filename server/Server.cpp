@@ -106,10 +106,8 @@ void Server::serviceOnce(int waitMs) {
   // Nothing may have arrived; the pass still runs, for ENet's own timers (pings, resends, timeouts).
   readable(waitMs);
   const auto start = Clock::now();
-  for (int read = 0; read < kMaxReadsPerPass; ++read) {
-    handleArrivals();
-    if (!readable(0)) break;
-  }
+  for (int read = 0; read < kMaxReadsPerPass; ++read)
+    if (!handleArrivals() || !readable(0)) break;
   core_->tick(static_cast<double>(enet_time_get()) / 1000.0);
   core_->flush();
   enet_host_flush(host_->host);
@@ -122,8 +120,11 @@ bool Server::readable(int waitMs) const {
   return poll(&p, 1, std::max(0, waitMs)) > 0 && (p.revents & POLLIN);
 }
 
-// Reads what the socket holds (up to 256 datagrams, ENet's batch) and hands every event to the core.
-void Server::handleArrivals() {
+// Reads what the socket holds (up to ENet's batch of 256 datagrams) and hands every event to the
+// core; true when the batch was full, so that more may be waiting.
+bool Server::handleArrivals() {
+  constexpr enet_uint32 kEnetBatch = 256;
+  const enet_uint32 before = host_->host->totalReceivedPackets;
   ENetEvent ev;
   const double now = static_cast<double>(enet_time_get()) / 1000.0;
   int r = enet_host_service(host_->host, &ev, 0);
@@ -168,6 +169,7 @@ void Server::handleArrivals() {
     }
     r = enet_host_check_events(host_->host, &ev);
   }
+  return host_->host->totalReceivedPackets - before >= kEnetBatch;
 }
 
 void Server::stop() {

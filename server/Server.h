@@ -50,7 +50,7 @@ class Server {
   std::chrono::steady_clock::duration lastPass_{};
   std::chrono::steady_clock::time_point lastPassEnd_{};
 
-  void handleArrivals();
+  bool handleArrivals();
   bool readable(int waitMs) const;
 };
 
