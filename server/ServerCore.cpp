@@ -57,7 +57,7 @@ struct ServerCore::Conn {
   std::int32_t actor = 0;
   double tokens = 0;
   double lastRefill = -1;
-  double connectedAt = 0;
+  double helloDeadline = 0;  // closed if it has not said hello by then
   DatagramBuilder out[kChannelCount];
   bool due = false;  // listed in due_
 };
@@ -84,8 +84,8 @@ DisconnectReason ServerCore::connected(ConnId id, std::uint32_t connectData, std
   c->id = id;
   c->address = address;
   c->tokens = options_.limits.messageBurst;
-  c->connectedAt = now;
-  helloDeadlines_.push({now + options_.limits.helloSeconds, id});
+  c->helloDeadline = now + options_.limits.helloSeconds;
+  helloDeadlines_.push({c->helloDeadline, id});
   conns_[id] = std::move(c);
   log("connect " + std::to_string(id) + " from " + std::string(address));
   return DisconnectReason::None;
@@ -376,7 +376,7 @@ void ServerCore::tick(double now) {
     auto it = conns_.find(id);
     if (it == conns_.end()) continue;
     Conn& c = *it->second;
-    if (!c.hello && !c.dead && now - c.connectedAt > options_.limits.helloSeconds) violation(c, "no hello in time");
+    if (!c.hello && !c.dead && c.helloDeadline < now) violation(c, "no hello in time");
   }
 }
 
