@@ -218,13 +218,23 @@ int main(int argc, char** argv) {
     pids.push_back(pid);
   }
 
+  // Ends a child: asked first, killed if it has not ended within the grace time.
+  auto reap = [](pid_t pid, int signal) {
+    if (signal) kill(pid, signal);
+    const std::int64_t until = nowMicros() + 10'000'000;
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+      if (nowMicros() > until) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
   auto stopAll = [&] {
     schedule.abort.store(1);
-    for (pid_t p : pids) waitpid(p, nullptr, 0);
-    if (serverPid > 0) {
-      kill(serverPid, SIGTERM);
-      waitpid(serverPid, nullptr, 0);
-    }
+    for (pid_t p : pids) reap(p, 0);
+    if (serverPid > 0) reap(serverPid, SIGTERM);
   };
   auto slotState = [&](int w) { return static_cast<WorkerState>(shared->slots[w].state.load()); };
   auto firstFailure = [&]() -> const char* {
