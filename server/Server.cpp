@@ -1,6 +1,10 @@
 #include "server/Server.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/net/protocol/Enet.h"
@@ -9,6 +13,24 @@ namespace server {
 
 using namespace engine::net;
 using proto::DisconnectReason;
+
+namespace {
+// A datagram costs the server far more than the messages in it (mostly in the kernel), so under
+// load a pass rests before it reads: as long as the last pass took, at most kMaxRest. More
+// arrives during the rest, every peer's batch is fuller and the datagrams fewer, so a heavier
+// load makes longer passes and rests but not proportionally more datagrams; a message then waits
+// at most a rest and a pass. Light load makes passes of one or two arrivals, too short to gather
+// anything by resting: those go on at once.
+constexpr auto kMaxRest = std::chrono::milliseconds(4);
+constexpr auto kMinPassToRest = std::chrono::microseconds(250);
+// Reads of up to 256 datagrams each that one pass makes before it sends, so that a flood of
+// input cannot hold back what is due.
+constexpr int kMaxReadsPerPass = 16;
+// Socket buffers per user, so that what arrives during a rest and a pass is kept.
+constexpr int kBufferPerUser = 8 * 1024;
+constexpr int kMinBuffer = 256 * 1024;
+constexpr int kMaxBuffer = 16 * 1024 * 1024;
+}  // namespace
 
 // The ENet side: connection ids for peers, and the core's transport.
 class Server::Host : public Transport {
@@ -57,6 +79,11 @@ bool Server::start(std::string* error) {
     return fail("cannot bind " + formatAddress(address));
   }
   host_->host->maximumPacketSize = proto::kMaxDatagram;
+  const int buffer = static_cast<int>(
+      std::clamp<long long>(static_cast<long long>(options_.maxUsers) * kBufferPerUser, kMinBuffer, kMaxBuffer));
+  const SocketBuffers granted = sizeSocketBuffers(host_->host, buffer, buffer);
+  receiveBuffer_ = granted.receive;
+  sendBuffer_ = granted.send;
   ENetAddress bound{};
   if (enet_socket_get_address(host_->host->socket, &bound) == 0) address.port = bound.port;
   port_ = address.port;
@@ -73,9 +100,34 @@ std::string Server::address() const {
 
 void Server::serviceOnce(int waitMs) {
   if (!host_) return;
+  using Clock = std::chrono::steady_clock;
+  if (lastPass_ >= kMinPassToRest)
+    std::this_thread::sleep_until(lastPassEnd_ + std::min<Clock::duration>(lastPass_, kMaxRest));
+  // Nothing may have arrived; the pass still runs, for ENet's own timers (pings, resends, timeouts).
+  readable(waitMs);
+  const auto start = Clock::now();
+  for (int read = 0; read < kMaxReadsPerPass; ++read)
+    if (!handleArrivals() || !readable(0)) break;
+  core_->tick(static_cast<double>(enet_time_get()) / 1000.0);
+  core_->flush();
+  enet_host_flush(host_->host);
+  lastPassEnd_ = Clock::now();
+  lastPass_ = lastPassEnd_ - start;
+}
+
+bool Server::readable(int waitMs) const {
+  pollfd p{host_->host->socket, POLLIN, 0};
+  return poll(&p, 1, std::max(0, waitMs)) > 0 && (p.revents & POLLIN);
+}
+
+// Reads what the socket holds (up to ENet's batch of 256 datagrams) and hands every event to the
+// core; true when the batch was full, so that more may be waiting.
+bool Server::handleArrivals() {
+  constexpr enet_uint32 kEnetBatch = 256;
+  const enet_uint32 before = host_->host->totalReceivedPackets;
   ENetEvent ev;
   const double now = static_cast<double>(enet_time_get()) / 1000.0;
-  int r = enet_host_service(host_->host, &ev, static_cast<enet_uint32>(std::max(0, waitMs)));
+  int r = enet_host_service(host_->host, &ev, 0);
   while (r > 0) {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT: {
@@ -91,6 +143,7 @@ void Server::serviceOnce(int waitMs) {
         }
         const auto ms = static_cast<enet_uint32>(std::max(0.1, options_.timeoutSeconds) * 1000);
         enet_peer_timeout(ev.peer, 0, ms, ms);
+        keepUnreliableFlowing(ev.peer);
         host_->peers[id] = ev.peer;
         ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
         break;
@@ -116,9 +169,7 @@ void Server::serviceOnce(int waitMs) {
     }
     r = enet_host_check_events(host_->host, &ev);
   }
-  core_->tick(static_cast<double>(enet_time_get()) / 1000.0);
-  core_->flush();
-  enet_host_flush(host_->host);
+  return host_->host->totalReceivedPackets - before >= kEnetBatch;
 }
 
 void Server::stop() {

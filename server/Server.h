@@ -2,6 +2,7 @@
 // The room service on an ENet host, and a thread that runs one inside another program.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,8 +25,13 @@ class Server {
   bool start(std::string* error = nullptr);
   std::uint16_t port() const { return port_; }
   std::string address() const;  // ADDR:PORT as bound
+  // The socket's buffer sizes as the system granted them, in bytes.
+  int receiveBuffer() const { return receiveBuffer_; }
+  int sendBuffer() const { return sendBuffer_; }
 
-  // Handles what arrives for at most `waitMs`, then sends what was produced.
+  // One pass: waits up to `waitMs` for something to arrive, reads and handles everything that
+  // has arrived, then sends each peer what is due for it in one datagram per channel. A pass
+  // first rests as long as the last one took (see Server.cpp).
   void serviceOnce(int waitMs);
   // Disconnects everyone and closes the socket.
   void stop();
@@ -39,6 +45,13 @@ class Server {
   std::unique_ptr<Host> host_;
   std::unique_ptr<ServerCore> core_;
   std::uint16_t port_ = 0;
+  int receiveBuffer_ = 0;
+  int sendBuffer_ = 0;
+  std::chrono::steady_clock::duration lastPass_{};
+  std::chrono::steady_clock::time_point lastPassEnd_{};
+
+  bool handleArrivals();
+  bool readable(int waitMs) const;
 };
 
 // A server on its own thread, for the embedded server of a client and for tests.

@@ -57,8 +57,9 @@ struct ServerCore::Conn {
   std::int32_t actor = 0;
   double tokens = 0;
   double lastRefill = -1;
-  double connectedAt = 0;
+  double helloDeadline = 0;  // closed if it has not said hello by then
   DatagramBuilder out[kChannelCount];
+  bool due = false;  // listed in due_
 };
 
 ServerCore::ServerCore(const ServerOptions& options, Transport& transport, LogSink log)
@@ -83,7 +84,8 @@ DisconnectReason ServerCore::connected(ConnId id, std::uint32_t connectData, std
   c->id = id;
   c->address = address;
   c->tokens = options_.limits.messageBurst;
-  c->connectedAt = now;
+  c->helloDeadline = now + options_.limits.helloSeconds;
+  helloDeadlines_.push({c->helloDeadline, id});
   conns_[id] = std::move(c);
   log("connect " + std::to_string(id) + " from " + std::string(address));
   return DisconnectReason::None;
@@ -95,6 +97,7 @@ void ServerCore::disconnected(ConnId id) {
   Conn& c = *it->second;
   if (!c.dead) leaveRoom(c);
   if (Region* r = regionOf(c)) std::erase(r->lobby, &c);
+  if (c.due) std::erase(due_, &c);
   log("disconnect " + std::to_string(id));
   conns_.erase(it);
 }
@@ -366,24 +369,39 @@ void ServerCore::violation(Conn& c, std::string_view why) {
 }
 
 void ServerCore::tick(double now) {
-  for (auto& [id, c] : conns_)
-    if (!c->hello && !c->dead && now - c->connectedAt > options_.limits.helloSeconds) violation(*c, "no hello in time");
+  while (!helloDeadlines_.empty() && helloDeadlines_.top().first < now) {
+    const ConnId id = helloDeadlines_.top().second;
+    helloDeadlines_.pop();
+    // The id may have gone, or come back as a newer connection with its own deadline.
+    auto it = conns_.find(id);
+    if (it == conns_.end()) continue;
+    Conn& c = *it->second;
+    if (!c.hello && !c.dead && c.helloDeadline < now) violation(c, "no hello in time");
+  }
 }
 
 void ServerCore::queue(Conn& c, int channel, std::span<const std::uint8_t> frame) {
   if (c.dead) return;
   c.out[channel].add(frame);
+  if (!c.due) {
+    c.due = true;
+    due_.push_back(&c);
+  }
   ++messagesOut_;
 }
 
 void ServerCore::queue(Conn& c, const Message& m) { queue(c, kReliableChannel, encode(m)); }
 
 void ServerCore::flush() {
-  for (auto& [id, c] : conns_)
+  // The transport may not call back into the core, so the list stays as it is while it is read.
+  for (Conn* c : due_) {
+    c->due = false;
     for (int ch = 0; ch < kChannelCount; ++ch) {
       if (c->out[ch].empty()) continue;
-      for (auto& d : c->out[ch].take()) transport_.send(id, ch, std::move(d));
+      for (auto& d : c->out[ch].take()) transport_.send(c->id, ch, std::move(d));
     }
+  }
+  due_.clear();
 }
 
 Stats ServerCore::stats() const {
@@ -423,7 +441,9 @@ void fuzzServerCore(std::span<const std::uint8_t> data) {
   core.received(1, 0, encode(CreateRoom{"r", "a", true, true, 4, true}), 0);
   core.received(2, 0, encode(JoinRoom{"r", "b"}), 0);
   core.received(3, 0, encode(JoinLobby{}), 0);
-  // Then: [conn and channel byte][length u16][bytes] ...
+  // Then: [head][length u16][bytes] ..., where the head's bits 0-1 pick the connection, bit 2 the
+  // channel, bits 4-5 both set a reconnect instead, bit 3 keeps the pass going (no flush yet) and
+  // bits 6-7 step the time.
   std::size_t pos = 0;
   double now = 0;
   while (pos + 3 <= data.size()) {
@@ -440,7 +460,7 @@ void fuzzServerCore(std::span<const std::uint8_t> data) {
     core.received(conn, (head >> 2) & 1, chunk, now);
     now += (head >> 6) * 0.5;
     core.tick(now);
-    core.flush();
+    if (!(head & 0x08)) core.flush();
   }
   for (ConnId id = 1; id <= 3; ++id) core.disconnected(id);
 }

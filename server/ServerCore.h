@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <queue>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,7 +73,8 @@ class ServerCore {
   void received(ConnId conn, int channel, std::span<const std::uint8_t> datagram, double now);
   // Closes connections that have not said hello in time.
   void tick(double now);
-  // Hands every connection's batched messages to the transport.
+  // Hands the transport, for every connection with something due, its batched messages: one
+  // datagram per channel unless a batch outgrows proto::kBatchLimit.
   void flush();
 
   proto::Stats stats() const;
@@ -109,6 +111,10 @@ class ServerCore {
   LogSink log_;
   std::unordered_map<ConnId, std::unique_ptr<Conn>> conns_;
   std::map<std::string, std::unique_ptr<Region>, std::less<>> regions_;  // key: region + '\n' + version
+  std::vector<Conn*> due_;  // connections with batched messages, in the order they got them
+  // (deadline, connection) of connections still to say hello, the earliest first.
+  using HelloDeadline = std::pair<double, ConnId>;
+  std::priority_queue<HelloDeadline, std::vector<HelloDeadline>, std::greater<>> helloDeadlines_;
   std::uint64_t messagesIn_ = 0;
   std::uint64_t messagesOut_ = 0;
   std::size_t roomCount_ = 0;

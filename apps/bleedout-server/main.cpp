@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("listening on %s\n", srv.address().c_str());
+  std::printf("socket buffers: receive %d KiB, send %d KiB\n", srv.receiveBuffer() / 1024, srv.sendBuffer() / 1024);
   std::fflush(stdout);
   while (!g_stop) srv.serviceOnce(20);
   srv.stop();

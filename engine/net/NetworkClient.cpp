@@ -1,5 +1,7 @@
 #include "engine/net/NetworkClient.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -323,6 +325,7 @@ void NetworkClient::translate(RawEvent& e) {
     case ENET_EVENT_TYPE_CONNECT: {
       std::lock_guard lock(hostMutex_);
       peerUp_ = true;
+      if (peer_) keepUnreliableFlowing(peer_);
       state_ = State::Handshake;
       std::string version = settings_.gameVersion.empty() ? std::string(Application::gameVersion()) : settings_.gameVersion;
       out_[proto::kReliableChannel].add(proto::Hello{capUtf8(version, proto::kMaxNameLength), region_});
@@ -615,15 +618,19 @@ bool NetworkClient::send(const proto::Message& m, int channel) {
 
 void NetworkClient::flush() {
   // Caller holds hostMutex_.
+  // One datagram per channel for what the frame queued (more only beyond proto::kBatchLimit);
+  // acknowledgements and pings go out as the socket is read.
   if (!peer_ || !peerUp_) return;
+  bool sent = false;
   for (int ch = 0; ch < proto::kChannelCount; ++ch) {
     if (out_[ch].empty()) continue;
     for (auto& d : out_[ch].take()) {
       ENetPacket* p = enet_packet_create(d.data(), d.size(), ch == proto::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0);
       if (p && enet_peer_send(peer_, static_cast<enet_uint8>(ch), p) != 0) enet_packet_destroy(p);
+      sent = true;
     }
   }
-  enet_host_flush(host_);
+  if (sent) enet_host_flush(host_);
 }
 
 void NetworkClient::networkSend(World&) {
@@ -636,7 +643,9 @@ void NetworkClient::networkSend(World&) {
       auto* s = v->gameObject().getComponent<SyncedComponent>();
       if (!s || !s->enabled() || now < s->nextSend_) continue;
       const double period = 1.0 / std::clamp<double>(s->sendRate, 0.5, 60);
-      s->nextSend_ = std::max(s->nextSend_ + period, now);
+      // One period on; after a gap (the first send, a stall) one period from now, not at once.
+      s->nextSend_ += period;
+      if (s->nextSend_ <= now) s->nextSend_ = now + period;
       data.clear();
       s->writeSync(data);
       if (!data.empty()) send(proto::Sync{id, data}, proto::kSyncChannel);
@@ -666,26 +675,48 @@ void NetworkClient::keepAliveLoop() {
   }
 }
 
+namespace {
+// poll rather than select: a process with many clients has sockets beyond select's limit.
+void pollSockets(std::vector<pollfd>& fds, std::chrono::microseconds wait) {
+  const auto us = std::max<std::int64_t>(0, wait.count());
+  const timespec ts{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+  if (fds.empty()) {
+    std::this_thread::sleep_for(wait);
+    return;
+  }
+  if (ppoll(fds.data(), fds.size(), &ts, nullptr) < 0)
+    for (auto& f : fds) f.revents = 0;
+}
+}  // namespace
+
 void NetworkClient::waitForTraffic(int ms) {
-  ENetSocketSet set;
-  ENET_SOCKETSET_EMPTY(set);
-  ENetSocket maxSocket = 0;
-  bool any = false;
+  std::vector<pollfd> fds;
   {
     std::lock_guard lock(registryMutex());
     for (NetworkClient* c : registry()) {
       std::lock_guard hostLock(c->hostMutex_);
-      if (!c->host_) continue;
-      ENET_SOCKETSET_ADD(set, c->host_->socket);
-      maxSocket = std::max(maxSocket, c->host_->socket);
-      any = true;
+      if (c->host_) fds.push_back({c->host_->socket, POLLIN, 0});
     }
   }
-  if (!any) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    return;
+  pollSockets(fds, std::chrono::milliseconds(ms));
+}
+
+void NetworkClient::waitForTraffic(std::span<NetworkClient* const> clients, std::chrono::microseconds wait,
+                                   std::vector<char>& ready) {
+  std::vector<pollfd> fds;
+  std::vector<std::size_t> owner;
+  fds.reserve(clients.size());
+  owner.reserve(clients.size());
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    std::lock_guard hostLock(clients[i]->hostMutex_);
+    if (!clients[i]->host_) continue;
+    fds.push_back({clients[i]->host_->socket, POLLIN, 0});
+    owner.push_back(i);
   }
-  enet_socketset_select(maxSocket, &set, nullptr, static_cast<enet_uint32>(ms));
+  pollSockets(fds, wait);
+  ready.assign(clients.size(), 0);
+  for (std::size_t k = 0; k < fds.size(); ++k)
+    if (fds[k].revents != 0) ready[owner[k]] = 1;
 }
 
 }  // namespace engine::net

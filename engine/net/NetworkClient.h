@@ -113,6 +113,11 @@ class NetworkClient : public WorldSystem {
   // Waits up to `ms` for traffic on the sockets of every client in the process; the stepping
   // helper calls it between steps.
   static void waitForTraffic(int ms);
+  // Waits up to `wait` for traffic on the sockets of these clients; ready[i] tells whether the
+  // socket of clients[i] has something to read. For programs that run many clients and step
+  // only those with something to do.
+  static void waitForTraffic(std::span<NetworkClient* const> clients, std::chrono::microseconds wait,
+                             std::vector<char>& ready);
 
  private:
   friend class NetworkView;

@@ -30,12 +30,14 @@ class RawClient {
   RawClient(const RawClient&) = delete;
   RawClient& operator=(const RawClient&) = delete;
 
-  void sendBytes(std::vector<std::uint8_t> bytes, int channel = proto::kReliableChannel) {
+  // Queues one datagram; with `now` false it waits for flush(), so that several leave at once.
+  void sendBytes(std::vector<std::uint8_t> bytes, int channel = proto::kReliableChannel, bool now = true) {
     ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(),
                                        channel == proto::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0);
     enet_peer_send(peer_, static_cast<enet_uint8>(channel), p);
-    enet_host_flush(host_);
+    if (now) flush();
   }
+  void flush() { enet_host_flush(host_); }
   void send(const proto::Message& m, int channel = proto::kReliableChannel) { sendBytes(proto::encode(m), channel); }
 
   // Services the socket until `done` holds or the wall-time bound passes.
@@ -58,8 +60,12 @@ class RawClient {
         reason = ev.data;
       }
       if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        datagrams.push_back({ev.channelID, ev.packet->dataLength});
         if (auto ms = proto::decodeDatagram({ev.packet->data, ev.packet->dataLength}))
-          for (auto& m : *ms) received.push_back(std::move(m));
+          for (auto& m : *ms) {
+            received.push_back(std::move(m));
+            channels.push_back(ev.channelID);
+          }
         enet_packet_destroy(ev.packet);
       }
     } while (enet_host_check_events(host_, &ev) > 0);
@@ -101,6 +107,12 @@ class RawClient {
   bool disconnected = false;
   std::uint32_t reason = 0;
   std::vector<proto::Message> received;
+  std::vector<int> channels;  // the channel each of `received` came on
+  struct Datagram {
+    int channel;
+    std::size_t bytes;
+  };
+  std::vector<Datagram> datagrams;
 
  private:
   ENetHost* host_ = nullptr;

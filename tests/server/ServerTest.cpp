@@ -209,6 +209,107 @@ TEST_F(ServerTest, DropsAClientThatStopsAnswering) {
   }
 }
 
+// What a pass has for a peer goes out in as few datagrams as the size limit allows, each within
+// it, every channel on its own, in the sender's order.
+TEST_F(ServerTest, BatchesKeepOrderAndTheSizeLimitWithEachChannelApart) {
+  start();
+  RawClient a(port()), b(port());
+  ASSERT_TRUE(a.enter("r", true));
+  const std::int32_t view = proto::kViewIdsPerPlayer + 1;
+  a.send(proto::Instantiate{0, "PP", {}, {}, 0, {view}});
+  ASSERT_TRUE(b.enter("r", false));
+  ASSERT_TRUE(b.waitFor<proto::Instantiate>());
+  const std::size_t firstMessage = b.received.size(), firstDatagram = b.datagrams.size();
+
+  constexpr int kCalls = 300, kSyncs = 200;
+  proto::DatagramBuilder calls, syncs;
+  for (int i = 0; i < kCalls; ++i) calls.add(proto::Call{0, view, "B", proto::CallTarget::Others, {std::int32_t{i}}});
+  for (int i = 0; i < kSyncs; ++i)
+    syncs.add(proto::Sync{view, {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)}});
+  for (auto& d : calls.take()) a.sendBytes(std::move(d), proto::kReliableChannel, false);
+  for (auto& d : syncs.take()) a.sendBytes(std::move(d), proto::kSyncChannel, false);
+  a.flush();
+  ASSERT_TRUE(b.waitFor<proto::Call>(kCalls));
+  // Sync is unreliable: take what comes, on loopback usually all of it.
+  b.pumpUntil([&] { return b.count<proto::Sync>() >= kSyncs; }, std::chrono::seconds(1));
+
+  int nextCall = 0, lastSync = -1, syncsSeen = 0;
+  for (std::size_t i = firstMessage; i < b.received.size(); ++i) {
+    if (auto* c = std::get_if<proto::Call>(&b.received[i])) {
+      EXPECT_EQ(b.channels[i], proto::kReliableChannel);
+      EXPECT_EQ(std::get<std::int32_t>(c->args.at(0)), nextCall++);
+    } else if (auto* y = std::get_if<proto::Sync>(&b.received[i])) {
+      EXPECT_EQ(b.channels[i], proto::kSyncChannel);
+      const int n = y->data.at(0) | (y->data.at(1) << 8);
+      EXPECT_GT(n, lastSync);  // sequenced: never an older state after a newer one
+      lastSync = n;
+      ++syncsSeen;
+    }
+  }
+  EXPECT_EQ(nextCall, kCalls);
+  EXPECT_GT(syncsSeen, 0);
+  int reliable = 0, sync = 0;
+  for (std::size_t i = firstDatagram; i < b.datagrams.size(); ++i) {
+    EXPECT_LE(b.datagrams[i].bytes, proto::kBatchLimit);
+    ++(b.datagrams[i].channel == proto::kReliableChannel ? reliable : sync);
+  }
+  // About 19 bytes a message: some five full datagrams of calls and three of sync, more only when
+  // the burst reaches the server over several passes.
+  EXPECT_LE(reliable, kCalls / 10);
+  EXPECT_LE(sync, kSyncs / 10);
+  EXPECT_FALSE(a.disconnected);
+}
+
+// A late joiner's cache, larger than one datagram, arrives whole and in order before anything
+// live, also when the joiner's request and live calls reach the server in one pass.
+TEST_F(ServerTest, ALateJoinerGetsTheWholeCacheBeforeLiveCallsOfTheSamePass) {
+  start();
+  RawClient a(port()), late(port());
+  ASSERT_TRUE(a.enter("r", true));
+  ASSERT_TRUE(late.enter("", false));
+  const std::int32_t view = proto::kViewIdsPerPlayer + 1;
+  constexpr int kCached = 150, kLive = 100;
+  proto::DatagramBuilder cached;
+  cached.add(proto::Instantiate{0, "PP", {}, {}, 0, {view}});
+  for (int i = 0; i < kCached; ++i)
+    cached.add(proto::Call{0, view, "m", proto::CallTarget::OthersBuffered, {std::int32_t{i}}});
+  for (auto& d : cached.take()) a.sendBytes(std::move(d), proto::kReliableChannel, false);
+  a.send(proto::StatsRequest{});
+  ASSERT_TRUE(a.waitFor<proto::Stats>());  // the cache is in place
+
+  late.send(proto::JoinRoom{"r", "late"});
+  for (int i = 0; i < kLive; ++i)
+    a.sendBytes(proto::encode(proto::Call{0, view, "B", proto::CallTarget::Others, {std::int32_t{i}}}),
+                proto::kReliableChannel, false);
+  a.flush();
+  ASSERT_TRUE(late.waitFor<proto::Joined>());
+  a.send(proto::Call{0, view, "B", proto::CallTarget::Others, {std::int32_t{kLive}}});
+  ASSERT_TRUE(late.pumpUntil([&] {
+    const auto* c = late.last<proto::Call>();
+    return c && c->method == "B" && std::get<std::int32_t>(c->args.at(0)) == kLive;
+  }));
+
+  std::vector<std::string> order;  // after Joined: "I", then "m0".."m149", then live "B"s rising
+  bool joined = false;
+  for (const auto& m : late.received) {
+    if (std::holds_alternative<proto::Joined>(m)) joined = true;
+    if (!joined) continue;
+    if (std::holds_alternative<proto::Instantiate>(m)) order.push_back("I");
+    if (auto* c = std::get_if<proto::Call>(&m)) order.push_back(c->method + std::to_string(std::get<std::int32_t>(c->args.at(0))));
+  }
+  ASSERT_GE(order.size(), 1u + kCached + 1u);
+  EXPECT_EQ(order[0], "I");
+  for (int i = 0; i < kCached; ++i) EXPECT_EQ(order[1 + i], "m" + std::to_string(i));
+  int lastLive = -1;
+  for (std::size_t i = 1 + kCached; i < order.size(); ++i) {
+    ASSERT_EQ(order[i][0], 'B') << order[i];
+    const int n = std::stoi(order[i].substr(1));
+    EXPECT_GT(n, lastLive);
+    lastLive = n;
+  }
+  for (const auto& d : late.datagrams) EXPECT_LE(d.bytes, proto::kBatchLimit);
+}
+
 // The program: one line when ready, a clean stop on SIGTERM.
 TEST(ServerProgram, PrintsItsAddressAnswersAndStopsOnSigterm) {
   int out[2];

@@ -1,5 +1,7 @@
 #include "engine/net/protocol/Enet.h"
 
+#include <sys/socket.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
@@ -47,6 +49,22 @@ std::string formatAddress(const ENetAddress& a) {
   else
     enet_address_get_host_ip(&a, buf, sizeof buf);
   return std::string(buf) + ":" + std::to_string(a.port);
+}
+
+void keepUnreliableFlowing(ENetPeer* peer) {
+  enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+}
+
+SocketBuffers sizeSocketBuffers(ENetHost* host, int receive, int send) {
+  auto size = [&](int force, int plain, int bytes) {
+    if (setsockopt(host->socket, SOL_SOCKET, force, &bytes, sizeof bytes) != 0)
+      setsockopt(host->socket, SOL_SOCKET, plain, &bytes, sizeof bytes);
+    int granted = 0;
+    socklen_t len = sizeof granted;
+    getsockopt(host->socket, SOL_SOCKET, plain, &granted, &len);
+    return granted;
+  };
+  return {size(SO_RCVBUFFORCE, SO_RCVBUF, receive), size(SO_SNDBUFFORCE, SO_SNDBUF, send)};
 }
 
 }  // namespace engine::net

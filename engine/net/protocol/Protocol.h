@@ -31,6 +31,10 @@ inline constexpr int kChannelCount = 2;
 
 // Limits that both sides enforce while decoding.
 inline constexpr std::size_t kMaxDatagram = 64 * 1024;
+// The largest datagram that batching builds: what one ENet packet carries whole at ENet's default
+// MTU (1400 bytes less its packet and fragment headers). A larger unreliable datagram would go out
+// as reliable fragments, so sync batches stay within it; a single larger message goes alone.
+inline constexpr std::size_t kBatchLimit = 1372;
 inline constexpr std::size_t kMaxMessage = 8 * 1024;
 inline constexpr std::size_t kMaxNameLength = 64;      // room names, template names, versions
 inline constexpr std::size_t kMaxNicknameLength = 32;  // longer nicknames are cut
@@ -246,7 +250,7 @@ std::optional<std::vector<Message>> decodeDatagram(std::span<const std::uint8_t>
 // current datagram and starts the next one.
 class DatagramBuilder {
  public:
-  explicit DatagramBuilder(std::size_t limit = 16 * 1024) : limit_(limit) {}
+  explicit DatagramBuilder(std::size_t limit = kBatchLimit) : limit_(limit) {}
   void add(std::span<const std::uint8_t> frame);
   bool add(const Message& m);  // false when the message breaks a limit
   bool empty() const { return current_.empty() && done_.empty(); }

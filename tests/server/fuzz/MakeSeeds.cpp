@@ -40,6 +40,18 @@ int main(int argc, char** argv) {
   }
   write(protoDir / "batch", batch);
   write(serverDir / "script", script);
+  // A pass that queues a call for connection 2, which then goes away before the pass sends.
+  std::vector<std::uint8_t> held;
+  auto chunk = [&](std::uint8_t head, const Message& m) {
+    const auto frame = encode(m);
+    held.insert(held.end(), {head, static_cast<std::uint8_t>(frame.size()), static_cast<std::uint8_t>(frame.size() >> 8)});
+    held.insert(held.end(), frame.begin(), frame.end());
+  };
+  chunk(0, Instantiate{0, "PP", {}, {0, 0, 0, 1}, 0, {100001}});
+  chunk(0x08, Call{0, 100001, "B", CallTarget::Others, {1.5f}});
+  held.insert(held.end(), {0x31, 0, 0});
+  chunk(0, StatsRequest{});
+  write(serverDir / "held", held);
   std::printf("wrote %zu seeds\n", all.size());
   return 0;
 }
