@@ -308,7 +308,6 @@ TEST_F(NetTest, OnlyRemoteCallableMethodsRunAndOwnerOnlyIgnoresOthers) {
 
 TEST_F(NetTest, SceneViewsTakeCallsFromAnyMember) {
   ASSERT_TRUE(roomOfTwo());
-  Peer& a = *peers_[0];
   Peer& b = *peers_[1];
   NetworkView* chat = b.net.findView(5);
   ASSERT_NE(chat, nullptr);
@@ -340,7 +339,9 @@ TEST_F(NetTest, ALateJoinerGetsTheCacheInOrderBeforeAnythingLive) {
   Peer& late = addPeer("late");
   late.listener->hook = [&](const std::string& line) {
     // Cached calls run in the pump after the join, never before the object exists.
-    if (line == "joined") EXPECT_TRUE(linesOf("late:").empty());
+    if (line == "joined") {
+      EXPECT_TRUE(linesOf("late:").empty());
+    }
   };
   ASSERT_TRUE(join(late, "r"));
   ASSERT_TRUE(until([&] { return linesOf("late:body.").size() == 3; }));
@@ -404,7 +405,9 @@ TEST_F(NetTest, ALeaverLosesItsObjectsAndCacheWhileItsLastCallStillArrives) {
   journal_->clear();
   a.listener->events.clear();
   a.listener->hook = [&](const std::string& line) {
-    if (line == "player left b") EXPECT_EQ(linesOf("a:body.").size(), 1u) << "the call comes first";
+    if (line == "player left b") {
+      EXPECT_EQ(linesOf("a:body.").size(), 1u) << "the call comes first";
+    }
   };
   {
     WorldScope s(b.world);
