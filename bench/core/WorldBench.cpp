@@ -14,6 +14,9 @@ std::atomic<long> g_allocations{0};
 
 }  // namespace
 
+// The replaced operators pair malloc with free; GCC cannot see through the replacement and
+// warns that free meets a pointer from operator new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;

@@ -74,7 +74,7 @@ bool until(std::vector<World*> worlds, const std::function<bool()>& done) {
 // Joins (or creates) the room; the room manager loads the arena and spawns the body.
 bool enter(Client& c, std::vector<World*> stepping, bool create) {
   WorldScope scope(c.world);
-  if (!c.net().connectUsingSettings()) return false;
+  c.net().connectUsingSettings();  // the menu's lobby may already be connecting
   if (!until(stepping, [&] { return c.net().isConnected(); })) return false;
   if (game::NetworkRoom* room = game::NetworkRoom::Instance()) room->GameSceneIndex = game::kArenaScene;
   const bool asked = create ? c.net().createRoom("bench", {true, true, 16, false}) : c.net().joinRoom("bench");
