@@ -1,7 +1,8 @@
 #pragma once
 // Sends its object's world position and rotation from the owner to the others at `sendRate`,
 // on the unreliable channel; the others' copies move smoothly between the states they receive,
-// `interpolationDelay` seconds behind the newest one.
+// `interpolationDelay` seconds behind the newest one. Each state carries the owner's clock, so
+// states that arrive together after a hold-up keep the spacing they were sent with.
 
 #include <deque>
 
@@ -21,11 +22,15 @@ class TransformSync : public SyncedComponent {
 
  private:
   struct State {
-    double time;
+    double time;    // on the local clock
+    double sentAt;  // on the owner's clock
     Vec3 position;
     Quat rotation;
   };
   std::deque<State> states_;
+  // Local time minus the owner's clock, from the quickest arrivals (the least delayed).
+  double clockOffset_ = 0;
+  bool haveOffset_ = false;
 };
 
 }  // namespace engine::net

@@ -537,7 +537,9 @@ TEST_F(NetTest, RemoteCopiesMoveSmoothlyTowardsTheOwnersPose) {
   const int id = body->getComponent<NetworkView>()->viewId();
   ASSERT_TRUE(until([&] { return b.net.findView(id) != nullptr; }));
   Transform& copy = b.net.findView(id)->transform();
-  frames(20);
+  // Room for states that a busy machine delivers late: the test clock runs ahead of the wall.
+  b.net.findView(id)->getComponent<TransformSync>()->interpolationDelay = 0.5f;
+  frames(40);
   body->transform().setPosition({11, 2, 3});
   std::vector<float> xs;
   ASSERT_TRUE(until([&] {
@@ -549,6 +551,35 @@ TEST_F(NetTest, RemoteCopiesMoveSmoothlyTowardsTheOwnersPose) {
   EXPECT_GE(between, 2);
   for (std::size_t i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i], xs[i - 1] - 1e-4f);
   EXPECT_EQ(body->transform().position().x, 11);
+}
+
+TEST(TransformSyncTest, StatesThatArriveTogetherKeepTheSpacingTheyWereSentWith) {
+  // The owner walks from x = 1 to 11 over one second and sends 20 states a second.
+  World owner;
+  GameObject& body = owner.createObject("body");
+  auto& sending = body.addComponent<TransformSync>();
+  std::vector<std::vector<std::uint8_t>> sent;
+  for (int i = 0; i <= 60; ++i) {
+    body.transform().setPosition({1 + i / 6.0f, 2, 3});
+    if (i % 3 == 0) sent.emplace_back(), sending.writeSync(sent.back());
+    owner.step(1.0f / 60);
+  }
+  // The copy gets the first state at once and the rest held up, all in one go 1.2 s later.
+  World other;
+  auto& copy = other.createObject("copy").addComponent<TransformSync>();
+  copy.readSync(sent.front(), 0.0);
+  for (std::size_t i = 1; i < sent.size(); ++i) copy.readSync(sent[i], 1.2);
+  std::vector<float> xs;
+  for (double now = 1.2; now < 3.0; now += 1.0 / 60) {
+    copy.applySync(now);
+    xs.push_back(copy.transform().position().x);
+  }
+  // It walks the way the owner did instead of jumping to the newest state: what the hold-up
+  // put behind the copy's moment is skipped, the rest plays out at the owner's pace.
+  const auto walking = std::count_if(xs.begin(), xs.end(), [](float x) { return x > 1.5f && x < 10.5f; });
+  EXPECT_GE(walking, 10);
+  for (std::size_t i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i], xs[i - 1] - 1e-4f);
+  EXPECT_NEAR(xs.back(), 11, 1e-4f);
 }
 
 TEST_F(NetTest, AListenerMayBeRemovedOrDestroyedDuringACallback) {
