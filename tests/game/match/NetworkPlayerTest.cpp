@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/physics/Collider.h"
 #include "tests/game/support/GamePeers.h"
 
@@ -106,6 +108,15 @@ TEST_F(NetworkPlayerTest, StoredSkinChoosesTheMaterialAndOutOfRangeReadsAsNone) 
         EXPECT_EQ(materialOf(r), "Arms-Body") << "sk " << c.sk;
     }
   }
+}
+
+// The lowest integer has no predecessor: a profile holding it reads as no skin, like any other
+// value outside the table.
+TEST_F(NetworkPlayerTest, LowestStoredSkinReadsAsNone) {
+  ASSERT_NO_FATAL_FAILURE(twoInARoom(std::numeric_limits<int>::min()));
+  frames(10);  // any "m" has arrived by now
+  for (auto& r : localBody(*alice_)->OwnSkinRenderers) EXPECT_EQ(materialOf(r), "Arms-Body");
+  for (auto& r : bodyOf(*bob_, *alice_)->BodyRenderers) EXPECT_NE(materialOf(r).rfind("Skin", 0), 0u) << materialOf(r);
 }
 
 TEST_F(NetworkPlayerTest, WeaponModelShowsOnTheOthersOnly) {
