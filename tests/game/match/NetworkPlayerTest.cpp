@@ -50,12 +50,17 @@ TEST_F(NetworkPlayerTest, OwnersCopyAndOthersCopyAreSetUpApart) {
   EXPECT_EQ(own.protectionMarker(), &own.transform().child(NetworkPlayer::kProtectionMarkerChild)->gameObject());
   EXPECT_FALSE(own.IsSpawnProtected());
   EXPECT_FALSE(own.IsDead());
+  ASSERT_TRUE(own.Controller);
+  EXPECT_TRUE(own.Controller->enabled());
+  EXPECT_TRUE(own.Controller->ViewCamera) << "the body reaches its movement controller's own fields";
 
   NetworkPlayer& copy = *bodyOf(bob, alice);
   EXPECT_NE(&copy, localBody(bob));
   EXPECT_FALSE(copy.ViewObject->activeSelf());
   EXPECT_FALSE(copy.OwnerOnlyObject->activeSelf());
   EXPECT_TRUE(copy.RootBody->isKinematic());
+  ASSERT_TRUE(copy.Controller);
+  EXPECT_FALSE(copy.Controller->enabled());
   for (auto& c : copy.LimbColliders) {
     EXPECT_TRUE(c->isTrigger());
     EXPECT_EQ(c->gameObject().layer(), 0) << "the template's layer stays";
