@@ -35,6 +35,8 @@ RoutineId Scheduler::start(Component& owner, std::string name, Routine routine) 
 
 void Scheduler::resume(Entry& e) {
   if (e.stopped || !e.handle || e.handle.done()) return;
+  // A step reads its own world's state, also when the routine is started from another world.
+  WorldScope scope(world_);
   e.running = true;
   ++passDepth_;
   e.handle.resume();

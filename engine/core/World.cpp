@@ -129,6 +129,8 @@ void World::endBatch() {
 }
 
 void World::createAndEnable(std::vector<Component*>& pending) {
+  // Hooks read their own world's per-world state, whichever world the caller stands in.
+  WorldScope scope(*this);
   // Handles: a creation hook may destroy or switch off what comes after it.
   std::vector<Ref<Component>> refs(pending.begin(), pending.end());
   for (auto& r : refs) {
@@ -148,12 +150,14 @@ void World::enableComponent(Component& c) {
   if (c.enableCalled_) return;
   c.enableCalled_ = true;
   if (!c.started_) unstarted_.push_back(&c);
+  WorldScope scope(*this);
   c.onEnable();
 }
 
 void World::disableComponent(Component& c) {
   if (!c.enableCalled_) return;
   c.enableCalled_ = false;
+  WorldScope scope(*this);
   c.onDisable();
 }
 
@@ -325,6 +329,7 @@ GameObject* World::find(std::string_view name) const {
 }
 
 void World::destroyNow(GameObject& root) {
+  WorldScope scope(*this);
   std::vector<GameObject*> nodes;
   collect(root, nodes, false);
   for (GameObject* n : nodes) n->destroying_ = true;
@@ -358,6 +363,7 @@ void World::destroyNow(GameObject& root) {
 }
 
 void World::destroyComponentNow(Component& c) {
+  WorldScope scope(*this);
   c.destroying_ = true;
   scheduler_.forget(c);
   disableComponent(c);

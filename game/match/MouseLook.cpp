@@ -13,8 +13,10 @@ using engine::Quat;
 using engine::Vec3;
 
 namespace {
-Quat pitch(float degrees) { return engine::angleAxis(degrees, Vec3::right()); }
-Quat yaw(float degrees) { return engine::angleAxis(degrees, Vec3::up()); }
+// A turn that is not a finite number is no turn: it would leave the targets NaN for good.
+float finiteOr0(float degrees) { return std::isfinite(degrees) ? degrees : 0.0f; }
+Quat pitch(float degrees) { return engine::angleAxis(finiteOr0(degrees), Vec3::right()); }
+Quat yaw(float degrees) { return engine::angleAxis(finiteOr0(degrees), Vec3::up()); }
 }  // namespace
 
 void MouseLook::InitTargets(const engine::Transform& body, const engine::Transform& head) {

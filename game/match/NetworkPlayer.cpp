@@ -60,7 +60,8 @@ void NetworkPlayer::setUpOwnersCopy() {
   // A stored skin outside the table reads as the body's own look.
   int skin = world().settings().getInt(keys::kSkin, 0);
   const auto* skins = skinTable();
-  if (!skins || !inRange(*skins, skin - 1)) skin = 0;
+  // Compared before subtracting: the lowest integer has no predecessor.
+  if (!skins || skin < 1 || !inRange(*skins, skin - 1)) skin = 0;
   if (skin != 0) {
     if (View) View->rpc("m", CallTarget::OthersBuffered, skin - 1);
     const auto& material = (*skins)[static_cast<std::size_t>(skin - 1)];

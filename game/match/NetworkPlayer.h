@@ -20,6 +20,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/match/NameCanvas.h"
+#include "game/match/PlayerMovementController.h"
 
 namespace engine {
 class MethodTable;
@@ -42,7 +43,7 @@ class NetworkPlayer : public engine::Component {
   engine::Ref<engine::Slider> HealthBar;            // shows Health
   std::vector<engine::Ref<engine::Renderer>> BodyRenderers;  // the third-person body's parts
   std::vector<engine::Ref<engine::Collider>> LimbColliders;  // the limbs' hit zones
-  engine::Ref<engine::Component> Controller;        // the body's movement controller
+  engine::Ref<PlayerMovementController> Controller;  // the body's movement controller
   engine::Ref<engine::net::NetworkView> View;       // owned by the body's player
   engine::Ref<engine::Animator> BodyAnimator;
   engine::Ref<engine::GameObject> GunHud;

@@ -1,5 +1,7 @@
 #include "game/match/StrideBobber.h"
 
+#include <cmath>
+
 namespace game {
 
 StrideBobber::StrideBobber() : BobCurve({{0, 0, 0, 0}, {0.5f, 1, 0, 0}, {1, 0, 0, 0}, {1.5f, -1, 0, 0}, {2, 0, 0, 0}}) {}
@@ -14,7 +16,9 @@ engine::Vec3 StrideBobber::Offset(float speed, float dt) {
   if (!Usable()) return {Origin.x, Origin.y, 0};
   const engine::Vec3 result{Origin.x + BobCurve.evaluate(HorizontalCycle) * HorizontalRange,
                             Origin.y + BobCurve.evaluate(VerticalCycle) * VerticalRange, 0};
-  const float advance = speed * dt / Interval;
+  float advance = speed * dt / Interval;
+  // A cycle that is not finite never comes back into the curve: such a step does not advance.
+  if (!std::isfinite(advance)) advance = 0;
   HorizontalCycle += advance;
   VerticalCycle += advance * VerticalToHorizontalRatio;
   if (HorizontalCycle > Period) HorizontalCycle -= Period;

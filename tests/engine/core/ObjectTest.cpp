@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Recorder.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/math/Print.h"
@@ -210,6 +212,38 @@ TEST_F(Objects, SceneEventsCallInOrderAndSkipWhatIsGone) {
   world.step(0.01f);
   ev.invoke("x");
   EXPECT_EQ(log, (std::vector<std::string>{"take x", "code x", "ping"}));
+}
+
+// A process can run several worlds; a hook reads its own world's per-world state, so it runs
+// with its own world current whichever world (or none) is current where the change is made.
+TEST(WorldHooks, RunWithTheirOwnWorldCurrent) {
+  struct WhereAmI : Component {
+    explicit WhereAmI(std::vector<std::string>* l) : log(l) {}
+    std::vector<std::string>* log;
+    void note(const char* hook) {
+      if (log) log->push_back(std::string(hook) + (World::currentOrNull() == &world() ? " own" : " other"));
+    }
+    void onCreate() override { note("create"); }
+    void onEnable() override { note("enable"); }
+    void onDisable() override { note("disable"); }
+  };
+  World mine;
+  World other;
+  for (World* current : {static_cast<World*>(nullptr), &other}) {
+    std::optional<WorldScope> scope;
+    if (current) scope.emplace(*current);
+    std::vector<std::string> log;
+    GameObject& o = mine.createObject("o");
+    auto& c = o.addComponent<WhereAmI>(&log);
+    o.setActive(false);
+    o.setActive(true);
+    c.setEnabled(false);
+    c.setEnabled(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"create own", "enable own", "disable own", "enable own", "disable own",
+                                             "enable own"}))
+        << (current ? "inside another world's scope" : "outside any scope");
+    c.log = nullptr;
+  }
 }
 
 }  // namespace

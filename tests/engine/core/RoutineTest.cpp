@@ -200,5 +200,28 @@ TEST_F(Repeating, DestroyedComponentStopsBeingCalled) {
   EXPECT_GT(before, 0);
 }
 
+// The first step runs inside the call that starts it, with the routine's own world current
+// even when the caller stands in another world's scope (or in none).
+TEST(RoutineWorld, FirstStepRunsWithItsOwnWorldCurrent) {
+  struct Where : Component {
+    std::vector<bool> own;
+    Routine look() {
+      own.push_back(World::currentOrNull() == &world());
+      co_await wait::nextFrame();
+      own.push_back(World::currentOrNull() == &world());
+    }
+  };
+  World mine;
+  World other;
+  Where& w = mine.createObject("w").addComponent<Where>();
+  w.startRoutine("look", w.look());
+  {
+    WorldScope scope(other);
+    w.startRoutine("look", w.look());
+  }
+  mine.step(0.1f);
+  EXPECT_EQ(w.own, (std::vector<bool>{true, true, true, true}));
+}
+
 }  // namespace
 }  // namespace engine::test

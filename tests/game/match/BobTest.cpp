@@ -93,6 +93,20 @@ INSTANTIATE_TEST_SUITE_P(
         StrideCase{"running", 1, true, {0, 1, 0, -1, 0, 1}, {0, 1, 0, -1, 0, 1}}),
     [](const ::testing::TestParamInfo<StrideCase>& i) { return std::string(i.param.name); });
 
+// A speed that is not a finite number (an infinite running factor of the scene, say) does not
+// advance the cycles, which would never come back into the curve.
+TEST(StrideBobberTest, ANonFiniteSpeedLeavesTheCycles) {
+  StrideBobber stride;
+  stride.Setup({0, 0, 0}, 1);
+  for (float speed : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    stride.Offset(speed, 0.25f);
+    EXPECT_EQ(stride.HorizontalCycle, 0) << speed;
+    EXPECT_EQ(stride.VerticalCycle, 0) << speed;
+  }
+  stride.Offset(1, 0.25f);
+  EXPECT_NEAR(stride.Offset(1, 0.25f).x, 0.5f * stride.HorizontalRange, 1e-5f);
+}
+
 TEST_F(BobScene, StandingOrAirborneHoldsTheSideOffsetAtRestHeight) {
   build(1);
   move(1, true);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/World.h"
 #include "engine/math/Quat.h"
@@ -134,6 +135,28 @@ TEST_F(LookScene, KicksGoUpAndSidewaysWithinHalfTheKick) {
   // The kick reaches the view through the smoothing.
   frame(0, 0, 0.02f);
   EXPECT_NEAR(pitchOf(head->localRotation()), -6 * 0.36f, 1e-2f);
+}
+
+// A turn that is not a number (a scoped gun of zoom 0 sets an infinite sensitivity, a kick of
+// NaN) changes nothing; the look goes on turning once the values are sane again.
+TEST_F(LookScene, ANonFiniteTurnChangesNothing) {
+  const float bad[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                       std::numeric_limits<float>::quiet_NaN()};
+  for (float value : bad) {
+    body->setLocalRotation(Quat::identity());
+    head->setLocalRotation(Quat::identity());
+    look.InitTargets(*body, *head);
+    look.Sensitivity = value;
+    frame(2, 1);
+    look.Shoot(value);
+    look.RandomKick(value);
+    EXPECT_EQ(look.BodyTargetRotation, Quat::identity()) << value;
+    EXPECT_EQ(look.HeadTargetRotation, Quat::identity()) << value;
+    look.Sensitivity = 4;
+    frame(2, 1);
+    EXPECT_NEAR(yawOf(body->localRotation()), 8, 1e-3f) << value;
+    EXPECT_NEAR(pitchOf(head->localRotation()), -4, 1e-3f) << value;
+  }
 }
 
 TEST_F(LookScene, CursorLockAndRandomKick) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/physics/Collider.h"
 #include "tests/game/support/GamePeers.h"
 
@@ -48,12 +50,17 @@ TEST_F(NetworkPlayerTest, OwnersCopyAndOthersCopyAreSetUpApart) {
   EXPECT_EQ(own.protectionMarker(), &own.transform().child(NetworkPlayer::kProtectionMarkerChild)->gameObject());
   EXPECT_FALSE(own.IsSpawnProtected());
   EXPECT_FALSE(own.IsDead());
+  ASSERT_TRUE(own.Controller);
+  EXPECT_TRUE(own.Controller->enabled());
+  EXPECT_TRUE(own.Controller->ViewCamera) << "the body reaches its movement controller's own fields";
 
   NetworkPlayer& copy = *bodyOf(bob, alice);
   EXPECT_NE(&copy, localBody(bob));
   EXPECT_FALSE(copy.ViewObject->activeSelf());
   EXPECT_FALSE(copy.OwnerOnlyObject->activeSelf());
   EXPECT_TRUE(copy.RootBody->isKinematic());
+  ASSERT_TRUE(copy.Controller);
+  EXPECT_FALSE(copy.Controller->enabled());
   for (auto& c : copy.LimbColliders) {
     EXPECT_TRUE(c->isTrigger());
     EXPECT_EQ(c->gameObject().layer(), 0) << "the template's layer stays";
@@ -106,6 +113,15 @@ TEST_F(NetworkPlayerTest, StoredSkinChoosesTheMaterialAndOutOfRangeReadsAsNone) 
         EXPECT_EQ(materialOf(r), "Arms-Body") << "sk " << c.sk;
     }
   }
+}
+
+// The lowest integer has no predecessor: a profile holding it reads as no skin, like any other
+// value outside the table.
+TEST_F(NetworkPlayerTest, LowestStoredSkinReadsAsNone) {
+  ASSERT_NO_FATAL_FAILURE(twoInARoom(std::numeric_limits<int>::min()));
+  frames(10);  // any "m" has arrived by now
+  for (auto& r : localBody(*alice_)->OwnSkinRenderers) EXPECT_EQ(materialOf(r), "Arms-Body");
+  for (auto& r : bodyOf(*bob_, *alice_)->BodyRenderers) EXPECT_NE(materialOf(r).rfind("Skin", 0), 0u) << materialOf(r);
 }
 
 TEST_F(NetworkPlayerTest, WeaponModelShowsOnTheOthersOnly) {
