@@ -97,6 +97,9 @@ TEST_F(LobbyTest, TheUserLimitOfARealServer) {
   ASSERT_TRUE(until([&] { return c.lobby().Connected; }));
   EXPECT_FALSE(c.lobby().AtPlayerLimit);
   EXPECT_TRUE(c.play());
+  // The overlay stays while the version gate waits for its answer (the test clock can run
+  // ahead of the wall clock that the fetch takes).
+  ASSERT_TRUE(until([&] { return !c.lobby().VersionCheckRunning; }));
   EXPECT_FALSE(c.overlay());
   ASSERT_TRUE(until([&] { return c.players() == "0/20 players"; })) << "the room list of the region";
 }
@@ -234,6 +237,8 @@ TEST_F(LobbyTest, SwitchingRegions) {
   LobbyClient& c = addClient();
   ASSERT_TRUE(connected(c));
   ASSERT_TRUE(until([&] { return c.players() == "1/20 players"; }));
+  // The gate's answer hides the overlay whenever it comes, so it comes before the switch.
+  ASSERT_TRUE(until([&] { return !c.lobby().VersionCheckRunning; }));
 
   c.in([&] { c.lobby().SwitchRegion(3); });
   EXPECT_FALSE(c.region(3));
