@@ -411,6 +411,12 @@ void NetworkClient::handle(proto::Message& msg) {
           emit([&](NetworkBehaviour& l) { l.onRoomListUpdate(entries); });
         } else if constexpr (std::is_same_v<M, Joined>) {
           if (state_ != State::Joining) return;
+          // Our view ids are built from the actor number: one outside the service's range would
+          // overflow them.
+          if (m.actorId < 1 || m.actorId > proto::kMaxActorId) {
+            log::error("joined message with an impossible actor number ignored");
+            return;
+          }
           room_.emplace();
           room_->name_ = m.roomName;
           room_->maxPlayers_ = m.maxPlayers;
@@ -523,6 +529,17 @@ GameObject* NetworkClient::instantiate(std::string_view templateName, Vec3 posit
 
 void NetworkClient::onInstantiated(const proto::Instantiate& m) {
   if (!room_ || !room_->player(m.sender) || m.sender == localActor_) return;
+  // Each id must be the sender's to give and not in use: otherwise the copy would take over a
+  // scene view or another player's view.
+  for (std::size_t i = 0; i < m.viewIds.size(); ++i) {
+    const std::int32_t id = m.viewIds[i];
+    if (proto::ownerOfViewId(id) != m.sender || id % proto::kViewIdsPerPlayer == 0 || findView(id) ||
+        std::find(m.viewIds.begin(), m.viewIds.begin() + static_cast<std::ptrdiff_t>(i), id) !=
+            m.viewIds.begin() + static_cast<std::ptrdiff_t>(i)) {
+      log::error("instantiation of '" + log::escape(m.templateName) + "' with view ids not its sender's ignored");
+      return;
+    }
+  }
   const Vec3 p{m.position.x, m.position.y, m.position.z};
   const Quat q = normalized(Quat{m.rotation.x, m.rotation.y, m.rotation.z, m.rotation.w});
   GameObject* root = world_.instantiate(m.templateName, p, q, nullptr, false);
