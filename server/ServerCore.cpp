@@ -9,6 +9,10 @@ namespace server {
 
 using namespace engine::net::proto;
 
+// The joined message lists every player of the room; it must fit one message even for the
+// largest room with the longest nicknames and published user ids (a connection id's digits).
+static_assert(1 + (1 + kMaxNameLength) + 1 + 4 + 2 + 255 * (4 + (1 + kMaxNicknameLength) + (1 + 10)) <= kMaxMessage);
+
 bool isRegion(std::string_view token) {
   for (const char* r : kRegions)
     if (token == r) return true;

@@ -66,5 +66,27 @@ TEST(ServerCoreTest, RegionsOfOwnGameVersionsGoWithTheirLastUser) {
   EXPECT_TRUE(t.cut.empty());
 }
 
+TEST(ServerCoreTest, TheLastJoinerOfAFullRoomWithLongNamesIsToldItJoined) {
+  Recorder t;
+  ServerOptions o;
+  o.maxUsers = 300;
+  ServerCore core(o, t);
+  const std::string longName(kMaxNicknameLength, 'n');
+  const std::string roomName(kMaxNameLength, 'r');
+  for (ConnId id = 1000000000; id < 1000000000 + 255; ++id) {
+    ASSERT_EQ(core.connected(id, kProtocolVersion, "test"), DisconnectReason::None);
+    core.received(id, kReliableChannel, encode(Hello{"1", "eu"}), 0);
+    if (id == 1000000000)
+      core.received(id, kReliableChannel, encode(CreateRoom{roomName, longName, true, true, 255, true}), 0);
+    else
+      core.received(id, kReliableChannel, encode(JoinRoom{roomName, longName}), 0);
+    core.flush();
+    ASSERT_EQ(t.count<Joined>(id), 1) << "joiner " << id - 1000000000 + 1;
+  }
+  const auto& last = t.got[1000000000 + 254];
+  auto joined = std::find_if(last.begin(), last.end(), [](auto& m) { return std::holds_alternative<Joined>(m); });
+  EXPECT_EQ(std::get<Joined>(*joined).players.size(), 255u);
+}
+
 }  // namespace
 }  // namespace server
