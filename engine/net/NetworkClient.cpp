@@ -576,7 +576,7 @@ void NetworkClient::dropRoom() {
   std::erase_if(views_, [](auto& kv) { return !kv.second || !kv.second->isSceneView(); });
   room_.reset();
   localActor_ = 0;
-  callSender_ = nullptr;
+  callSenderActor_ = 0;
 }
 
 bool NetworkClient::call(NetworkView& view, std::string_view method, CallTarget target, std::vector<Value> args) {
@@ -596,6 +596,10 @@ bool NetworkClient::removeBufferedCalls(NetworkView& view, std::string_view meth
   // off a client that tried otherwise.
   if (!inRoom() || view.viewId_ <= 0 || (!view.isSceneView() && !view.isMine())) return false;
   return send(proto::RemoveCalls{view.viewId_, std::string(method)});
+}
+
+const Player* NetworkClient::callSender() const {
+  return callSenderActor_ != 0 && room_ ? room_->player(callSenderActor_) : nullptr;
 }
 
 void NetworkClient::onCall(const proto::Call& m) {
@@ -618,11 +622,11 @@ void NetworkClient::runCall(NetworkView& view, const std::string& method, std::s
     if ((info->flags & kOwnerOnly) && (view.owner_ == 0 || sender != view.owner_)) continue;
     targets.emplace_back(Ref<Component>(c.get()), info);
   }
-  const Player* previous = callSender_;
-  callSender_ = room_ ? room_->player(sender) : nullptr;
+  const int previous = callSenderActor_;
+  callSenderActor_ = sender;
   for (auto& [ref, info] : targets)
     if (Component* c = ref.get()) info->call(*c, args);
-  callSender_ = previous;
+  callSenderActor_ = previous;
 }
 
 // ---- sending ---------------------------------------------------------------------------------
