@@ -444,7 +444,10 @@ void NetworkClient::handle(proto::Message& msg) {
           // Back on the service outside any room: the lobby can be joined again.
           if (state_ == State::Ready) emit([](NetworkBehaviour& l) { l.onConnected(); });
         } else if constexpr (std::is_same_v<M, PlayerEntered>) {
-          if (!room_ || room_->player(m.player.actorId)) return;
+          // A room never holds more than its limit; a service that says otherwise is not heard.
+          if (!room_ || room_->player(m.player.actorId) || m.player.actorId < 1 ||
+              m.player.actorId > proto::kMaxActorId || room_->playerCount() >= std::max<int>(1, room_->maxPlayers()))
+            return;
           room_->players_.push_back({m.player.actorId, m.player.nickname, m.player.userId, false});
           const Player p = room_->players_.back();
           emit([&](NetworkBehaviour& l) { l.onPlayerEntered(p); });

@@ -110,7 +110,7 @@ TEST_F(HostileServerTest, NonsenseFromTheServerIsIgnored) {
   EXPECT_EQ(a.listener->events, (std::vector<std::string>{"connected", "joined"}));
 }
 
-TEST_F(HostileServerTest, AServerCannotHandOutImpossibleActorsOrForeignViewIds) {
+TEST_F(HostileServerTest, AServerCannotHandOutImpossibleActorsViewIdsOrPlayers) {
   Peer& a = connectToFake();
   ASSERT_TRUE(a.net.isConnected());
   ASSERT_TRUE(a.net.joinRoom("r"));
@@ -145,6 +145,15 @@ TEST_F(HostileServerTest, AServerCannotHandOutImpossibleActorsOrForeignViewIds) 
   fake.send(proto::Call{2, 5, "Say", CallTarget::Others, {std::string("hi"), std::int32_t{1}}});
   ASSERT_TRUE(until([&] { return !linesOf("a:").empty(); }));
   EXPECT_EQ(linesOf("a:"), std::vector<std::string>{"a:chat1.Say(hi,1)<-2"});
+
+  // Players beyond the room's limit of 4, or with impossible numbers, are not heard of.
+  for (std::int32_t actor : {0, -3, proto::kMaxActorId + 1}) fake.send(proto::PlayerEntered{{actor, "odd", ""}});
+  for (std::int32_t actor = 3; actor < 300; ++actor) fake.send(proto::PlayerEntered{{actor, "many", ""}});
+  ASSERT_TRUE(until([&] { return a.listener->count("entered many") >= 2; }));
+  frames(10);
+  EXPECT_EQ(a.net.currentRoom()->playerCount(), 4);
+  EXPECT_EQ(a.listener->count("entered many"), 2);
+  EXPECT_EQ(a.listener->count("entered odd"), 0);
 }
 
 }  // namespace
