@@ -9,6 +9,10 @@ namespace server {
 
 using namespace engine::net::proto;
 
+// The joined message lists every player of the room; it must fit one message even for the
+// largest room with the longest nicknames and published user ids (a connection id's digits).
+static_assert(1 + (1 + kMaxNameLength) + 1 + 4 + 2 + 255 * (4 + (1 + kMaxNicknameLength) + (1 + 10)) <= kMaxMessage);
+
 bool isRegion(std::string_view token) {
   for (const char* r : kRegions)
     if (token == r) return true;
@@ -44,6 +48,7 @@ struct ServerCore::Region {
   std::string version;
   std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms;
   std::vector<Conn*> lobby;
+  std::size_t users = 0;  // connections that said hello to it; the region goes with the last
 };
 
 struct ServerCore::Conn {
@@ -96,7 +101,11 @@ void ServerCore::disconnected(ConnId id) {
   if (it == conns_.end()) return;
   Conn& c = *it->second;
   if (!c.dead) leaveRoom(c);
-  if (Region* r = regionOf(c)) std::erase(r->lobby, &c);
+  if (Region* r = regionOf(c)) {
+    std::erase(r->lobby, &c);
+    // Any client can name a game version of its own: regions must not outlive their users.
+    if (--r->users == 0) regions_.erase(c.regionKey);
+  }
   if (c.due) std::erase(due_, &c);
   log("disconnect " + std::to_string(id));
   conns_.erase(it);
@@ -160,6 +169,7 @@ void ServerCore::onHello(Conn& c, const Hello& m) {
     region->token = m.region;
     region->version = m.gameVersion;
   }
+  ++region->users;
   queue(c, Welcome{c.id});
 }
 

@@ -79,6 +79,8 @@ class ServerCore {
 
   proto::Stats stats() const;
   std::size_t users() const { return conns_.size(); }
+  // Regions (region and game version) with at least one connection.
+  std::size_t regions() const { return regions_.size(); }
 
  private:
   struct Conn;

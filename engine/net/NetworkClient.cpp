@@ -411,6 +411,12 @@ void NetworkClient::handle(proto::Message& msg) {
           emit([&](NetworkBehaviour& l) { l.onRoomListUpdate(entries); });
         } else if constexpr (std::is_same_v<M, Joined>) {
           if (state_ != State::Joining) return;
+          // Our view ids are built from the actor number: one outside the service's range would
+          // overflow them.
+          if (m.actorId < 1 || m.actorId > proto::kMaxActorId) {
+            log::error("joined message with an impossible actor number ignored");
+            return;
+          }
           room_.emplace();
           room_->name_ = m.roomName;
           room_->maxPlayers_ = m.maxPlayers;
@@ -438,7 +444,10 @@ void NetworkClient::handle(proto::Message& msg) {
           // Back on the service outside any room: the lobby can be joined again.
           if (state_ == State::Ready) emit([](NetworkBehaviour& l) { l.onConnected(); });
         } else if constexpr (std::is_same_v<M, PlayerEntered>) {
-          if (!room_ || room_->player(m.player.actorId)) return;
+          // A room never holds more than its limit; a service that says otherwise is not heard.
+          if (!room_ || room_->player(m.player.actorId) || m.player.actorId < 1 ||
+              m.player.actorId > proto::kMaxActorId || room_->playerCount() >= std::max<int>(1, room_->maxPlayers()))
+            return;
           room_->players_.push_back({m.player.actorId, m.player.nickname, m.player.userId, false});
           const Player p = room_->players_.back();
           emit([&](NetworkBehaviour& l) { l.onPlayerEntered(p); });
@@ -523,6 +532,17 @@ GameObject* NetworkClient::instantiate(std::string_view templateName, Vec3 posit
 
 void NetworkClient::onInstantiated(const proto::Instantiate& m) {
   if (!room_ || !room_->player(m.sender) || m.sender == localActor_) return;
+  // Each id must be the sender's to give and not in use: otherwise the copy would take over a
+  // scene view or another player's view.
+  for (std::size_t i = 0; i < m.viewIds.size(); ++i) {
+    const std::int32_t id = m.viewIds[i];
+    if (proto::ownerOfViewId(id) != m.sender || id % proto::kViewIdsPerPlayer == 0 || findView(id) ||
+        std::find(m.viewIds.begin(), m.viewIds.begin() + static_cast<std::ptrdiff_t>(i), id) !=
+            m.viewIds.begin() + static_cast<std::ptrdiff_t>(i)) {
+      log::error("instantiation of '" + log::escape(m.templateName) + "' with view ids not its sender's ignored");
+      return;
+    }
+  }
   const Vec3 p{m.position.x, m.position.y, m.position.z};
   const Quat q = normalized(Quat{m.rotation.x, m.rotation.y, m.rotation.z, m.rotation.w});
   GameObject* root = world_.instantiate(m.templateName, p, q, nullptr, false);
@@ -559,7 +579,7 @@ void NetworkClient::dropRoom() {
   std::erase_if(views_, [](auto& kv) { return !kv.second || !kv.second->isSceneView(); });
   room_.reset();
   localActor_ = 0;
-  callSender_ = nullptr;
+  callSenderActor_ = 0;
 }
 
 bool NetworkClient::call(NetworkView& view, std::string_view method, CallTarget target, std::vector<Value> args) {
@@ -579,6 +599,10 @@ bool NetworkClient::removeBufferedCalls(NetworkView& view, std::string_view meth
   // off a client that tried otherwise.
   if (!inRoom() || view.viewId_ <= 0 || (!view.isSceneView() && !view.isMine())) return false;
   return send(proto::RemoveCalls{view.viewId_, std::string(method)});
+}
+
+const Player* NetworkClient::callSender() const {
+  return callSenderActor_ != 0 && room_ ? room_->player(callSenderActor_) : nullptr;
 }
 
 void NetworkClient::onCall(const proto::Call& m) {
@@ -601,11 +625,11 @@ void NetworkClient::runCall(NetworkView& view, const std::string& method, std::s
     if ((info->flags & kOwnerOnly) && (view.owner_ == 0 || sender != view.owner_)) continue;
     targets.emplace_back(Ref<Component>(c.get()), info);
   }
-  const Player* previous = callSender_;
-  callSender_ = room_ ? room_->player(sender) : nullptr;
+  const int previous = callSenderActor_;
+  callSenderActor_ = sender;
   for (auto& [ref, info] : targets)
     if (Component* c = ref.get()) info->call(*c, args);
-  callSender_ = previous;
+  callSenderActor_ = previous;
 }
 
 // ---- sending ---------------------------------------------------------------------------------

@@ -97,7 +97,7 @@ class NetworkClient : public WorldSystem {
   // Removes the view's buffered calls of that name from the room (every call when empty).
   bool removeBufferedCalls(NetworkView& view, std::string_view method = {});
   // The player whose remote call is running; null outside one.
-  const Player* callSender() const { return callSender_; }
+  const Player* callSender() const;
   NetworkView* findView(int viewId) const;
 
   // --- callbacks ---------------------------------------------------------------------------
@@ -188,7 +188,8 @@ class NetworkClient : public WorldSystem {
   int nextViewNumber_ = 1;
   std::unordered_map<int, Ref<NetworkView>> views_;
   std::unordered_map<int, std::vector<Ref<GameObject>>> objectsByActor_;
-  const Player* callSender_ = nullptr;
+  // The actor whose call runs (0: none); looked up each time, since a call may end the room.
+  int callSenderActor_ = 0;
 
   std::vector<Ref<NetworkBehaviour>> listeners_;
   int emitting_ = 0;

@@ -14,6 +14,7 @@
 #include "engine/media/ui/Graphic.h"
 #include "engine/net/NetworkClient.h"
 #include "game/common/ProfileKeys.h"
+#include "game/rooms/ChatText.h"
 #include "game/rooms/CloudRegion.h"
 #include "game/rooms/FetchedLink.h"
 #include "game/rooms/NetworkRoom.h"
@@ -32,6 +33,7 @@ constexpr double kServerFullSeconds = 2;
 constexpr double kJoinTimeoutSeconds = 17;
 constexpr double kTimeoutNoticeSeconds = 3;
 constexpr double kUserLimitRetrySeconds = 1;
+constexpr std::size_t kMaxNicknameUnits = engine::net::proto::kMaxNicknameLength;
 
 NetworkClient& net(engine::World& world) { return NetworkClient::attach(world); }
 
@@ -85,7 +87,10 @@ std::string NetworkLobby::fallbackNickname() const {
 
 std::string NetworkLobby::networkNickname() const {
   const engine::Settings& s = world().settings();
-  return levelTag() + (s.hasKey(keys::kNickname) ? s.getString(keys::kNickname) : fallbackNickname());
+  // The stored name may hold anything: others get valid UTF-8 (broken bytes as U+FFFD), no
+  // more of it than a nickname can carry.
+  return levelTag() + (s.hasKey(keys::kNickname) ? cleanLine(s.getString(keys::kNickname), kMaxNicknameUnits)
+                                                 : fallbackNickname());
 }
 
 void NetworkLobby::StartMatchmaking(const std::string& prefix, std::uint8_t playerLimit, int gameSceneIndex,

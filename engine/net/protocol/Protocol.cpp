@@ -81,6 +81,7 @@ class Reader {
   explicit Reader(std::span<const std::uint8_t> in) : in_(in) {}
   bool ok = true;
   bool atEnd() const { return pos_ == in_.size(); }
+  std::size_t position() const { return pos_; }
 
   std::uint64_t varint(int maxBytes = 10) {
     std::uint64_t v = 0;
@@ -314,7 +315,9 @@ std::optional<std::vector<Message>> decodeDatagram(std::span<const std::uint8_t>
     Reader head(bytes.subspan(pos));
     const std::uint64_t len = head.varint(3);
     if (!head.ok || len == 0 || len > kMaxMessage) return std::nullopt;
-    pos += varintSize(static_cast<std::size_t>(len));
+    // Only the shortest form: a redundant one would be stepped over by the wrong count.
+    if (head.position() != varintSize(static_cast<std::size_t>(len))) return std::nullopt;
+    pos += head.position();
     if (bytes.size() - pos < len) return std::nullopt;
     Reader r(bytes.subspan(pos, static_cast<std::size_t>(len)));
     std::uint8_t type = 0;

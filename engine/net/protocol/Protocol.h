@@ -35,7 +35,8 @@ inline constexpr std::size_t kMaxDatagram = 64 * 1024;
 // MTU (1400 bytes less its packet and fragment headers). A larger unreliable datagram would go out
 // as reliable fragments, so sync batches stay within it; a single larger message goes alone.
 inline constexpr std::size_t kBatchLimit = 1372;
-inline constexpr std::size_t kMaxMessage = 8 * 1024;
+// Large enough for the joined message of a full room of 255 (see the service's check).
+inline constexpr std::size_t kMaxMessage = 13 * 1024;
 inline constexpr std::size_t kMaxNameLength = 64;      // room names, template names, versions
 inline constexpr std::size_t kMaxNicknameLength = 32;  // longer nicknames are cut
 inline constexpr std::size_t kMaxMethodLength = 32;

@@ -607,6 +607,51 @@ TEST_F(NetTest, AListenerMayBeRemovedOrDestroyedDuringACallback) {
   EXPECT_EQ(thirdSaw.size(), 1u);
 }
 
+// "Outer" runs "Inner" at once through its own view; "Inner" disconnects the client.
+class Quitter : public Component {
+ public:
+  void Outer(int) {
+    WorldScope s(world());
+    client().call(*gameObject().getComponent<NetworkView>(), "Inner", CallTarget::All, {});
+  }
+  void Inner() { client().disconnect(); }
+  const MethodTable* methods() const override {
+    static const MethodTable table = MethodTable().add("Outer", &Quitter::Outer, kRemote).add("Inner", &Quitter::Inner, kRemote);
+    return &table;
+  }
+};
+// Notes who sent "Outer", if anyone still can be named.
+class Witness : public Component {
+ public:
+  void Outer(int) {
+    const Player* p = world().system<NetworkClient>()->callSender();
+    seen.push_back(p ? p->actorId : 0);
+  }
+  const MethodTable* methods() const override {
+    static const MethodTable table = MethodTable().add("Outer", &Witness::Outer, kRemote);
+    return &table;
+  }
+  std::vector<int> seen;
+};
+
+TEST_F(NetTest, TheCallSenderOfACallThatEndedTheRoomNamesNobody) {
+  startServer();
+  Peer& a = addPeer("a");
+  ASSERT_TRUE(create(a, "r"));
+  auto& o = a.world.createObject("quitter");
+  NetworkView& view = o.addComponent<NetworkView>();
+  view.setViewId(7);
+  o.addComponent<Quitter>();
+  Witness& witness = o.addComponent<Witness>();
+  {
+    WorldScope s(a.world);
+    ASSERT_TRUE(a.net.call(view, "Outer", CallTarget::All, {1}));
+  }
+  EXPECT_FALSE(a.net.isConnected());
+  EXPECT_EQ(witness.seen, std::vector<int>{0});
+  EXPECT_EQ(a.net.callSender(), nullptr);
+}
+
 TEST_F(NetTest, TheServersStatsCountUsersRoomsAndMessages) {
   startServer();
   Peer& a = addPeer("a");

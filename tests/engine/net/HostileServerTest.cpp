@@ -51,19 +51,30 @@ class FakeServer {
   ENetPeer* peer_ = nullptr;
 };
 
-TEST_F(NetTest, NonsenseFromTheServerIsIgnored) {
+// Player "a" against the fake server, stepped with the server serviced between steps.
+class HostileServerTest : public NetTest {
+ protected:
+  Peer& connectToFake() {
+    peers_.push_back(std::make_unique<Peer>(catalog_, "127.0.0.1:" + std::to_string(fake.port), "a", journal_));
+    Peer& a = *peers_.back();
+    a.world.loadSceneNow(1);
+    EXPECT_TRUE(a.net.connectUsingSettings());
+    EXPECT_TRUE(until([&] { return fake.got(0); }));  // hello
+    fake.send(proto::Welcome{7});
+    EXPECT_TRUE(until([&] { return a.net.isConnected(); }));
+    return a;
+  }
+  bool until(const std::function<bool()>& done) {
+    StepOptions o;
+    o.between = [&] { fake.service(); };
+    return stepUntil(peers_.front()->world, done, o);
+  }
   FakeServer fake;
-  peers_.push_back(std::make_unique<Peer>(catalog_, "127.0.0.1:" + std::to_string(fake.port), "a", journal_));
-  Peer& a = *peers_.back();
-  a.world.loadSceneNow(1);
-  StepOptions o;
-  o.between = [&] { fake.service(); };
-  auto until = [&](const std::function<bool()>& done) { return stepUntil(a.world, done, o); };
+};
 
-  ASSERT_TRUE(a.net.connectUsingSettings());
-  ASSERT_TRUE(until([&] { return fake.got(0); }));  // hello
-  fake.send(proto::Welcome{7});
-  ASSERT_TRUE(until([&] { return a.net.isConnected(); }));
+TEST_F(HostileServerTest, NonsenseFromTheServerIsIgnored) {
+  Peer& a = connectToFake();
+  ASSERT_TRUE(a.net.isConnected());
 
   ScopedLogCapture quiet;
   fake.sendBytes({0x03, 0xff, 0x00});  // garbage
@@ -97,6 +108,52 @@ TEST_F(NetTest, NonsenseFromTheServerIsIgnored) {
   EXPECT_EQ(a.net.findView(200003)->transform().position(), (Vec3{4, 5, 6}));
   EXPECT_EQ(a.net.findView(200003)->transform().rotation(), Quat::identity());  // zero became identity
   EXPECT_EQ(a.listener->events, (std::vector<std::string>{"connected", "joined"}));
+}
+
+TEST_F(HostileServerTest, AServerCannotHandOutImpossibleActorsViewIdsOrPlayers) {
+  Peer& a = connectToFake();
+  ASSERT_TRUE(a.net.isConnected());
+  ASSERT_TRUE(a.net.joinRoom("r"));
+  ASSERT_TRUE(until([&] { return fake.got(3); }));
+
+  ScopedLogCapture quiet;
+  // Actor numbers whose view ids would not fit.
+  for (std::int32_t actor : {0, -1, proto::kMaxActorId + 1, 2000000000})
+    fake.send(proto::Joined{"r", 4, actor, {{actor, "a", ""}}});
+  frames(10);
+  EXPECT_FALSE(a.net.inRoom());
+  fake.send(proto::Joined{"r", 4, 1, {{1, "a", ""}, {2, "b", ""}}});
+  ASSERT_TRUE(until([&] { return a.net.inRoom(); }));
+  EXPECT_EQ(a.net.localPlayer()->actorId, 1);
+
+  const std::vector<std::vector<std::int32_t>> refused = {
+      {5, 200010},            // the chat's scene view
+      {100001, 100002},       // the local player's own range
+      {300001, 300002},       // another player's range
+      {200000, 200001},       // the sender's number itself
+      {200011, 200011},       // twice the same
+  };
+  for (const auto& ids : refused) fake.send(proto::Instantiate{2, "Body", {9, 9, 9}, {}, 0, ids});
+  fake.send(proto::Instantiate{2, "Body", {4, 5, 6}, {}, 0, {200003, 200004}});
+  fake.send(proto::Instantiate{2, "Body", {9, 9, 9}, {}, 0, {200003, 200005}});  // 200003 is in use
+  ASSERT_TRUE(until([&] { return a.net.findView(200003) != nullptr; }));
+  frames(10);
+  for (std::int32_t id : {200010, 100001, 300001, 200001, 200011, 200005}) EXPECT_EQ(a.net.findView(id), nullptr) << id;
+  EXPECT_EQ(a.net.findView(200003)->transform().position(), (Vec3{4, 5, 6}));
+  ASSERT_NE(a.net.findView(5), nullptr);
+  EXPECT_EQ(a.net.findView(5)->gameObject().name(), "Chat");
+  fake.send(proto::Call{2, 5, "Say", CallTarget::Others, {std::string("hi"), std::int32_t{1}}});
+  ASSERT_TRUE(until([&] { return !linesOf("a:").empty(); }));
+  EXPECT_EQ(linesOf("a:"), std::vector<std::string>{"a:chat1.Say(hi,1)<-2"});
+
+  // Players beyond the room's limit of 4, or with impossible numbers, are not heard of.
+  for (std::int32_t actor : {0, -3, proto::kMaxActorId + 1}) fake.send(proto::PlayerEntered{{actor, "odd", ""}});
+  for (std::int32_t actor = 3; actor < 300; ++actor) fake.send(proto::PlayerEntered{{actor, "many", ""}});
+  ASSERT_TRUE(until([&] { return a.listener->count("entered many") >= 2; }));
+  frames(10);
+  EXPECT_EQ(a.net.currentRoom()->playerCount(), 4);
+  EXPECT_EQ(a.listener->count("entered many"), 2);
+  EXPECT_EQ(a.listener->count("entered odd"), 0);
 }
 
 }  // namespace

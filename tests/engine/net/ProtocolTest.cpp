@@ -102,6 +102,9 @@ TEST(Protocol, MalformedFramesAreRefused) {
       {"non-finite float", frameOf({kCall, 0, 0, 0, 0, 1, 0, 0, 0, 1, 'a', 0, 1, 2, nanBytes[0], nanBytes[1],
                                     nanBytes[2], nanBytes[3]})},
       {"frame length over the message limit", {0x81, 0x80, 0x01, kLeave, 0}},
+      // Three bytes announced in a redundant two-byte form, but only two follow.
+      {"frame length in a redundant form", {0x83, 0x00, kHello, 0}},
+      {"frame length in a redundant form that fits", {0x82, 0x00, kLeave, 0}},
   };
   for (const Case& c : cases) EXPECT_FALSE(decodeDatagram(c.bytes)) << c.what;
   // Sync data one byte over its limit, in an otherwise well-formed frame.

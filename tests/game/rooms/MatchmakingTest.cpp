@@ -125,6 +125,24 @@ TEST_F(LobbyTest, NetworkNicknameFromLevelAndStoredName) {
     press(c, "duel ", 4, 3);
     EXPECT_TRUE(std::regex_match(c.net.nickname(), std::regex(k.expected))) << c.net.nickname();
   }
+  // Stored bytes that are not UTF-8 reach the others as U+FFFD; a huge name is cut whole.
+  const struct {
+    const char* stored;
+    std::string expected;
+  } odd[] = {
+      {"\xff\xfe" "ab\xc3", "[2] \xEF\xBF\xBD\xEF\xBF\xBD" "ab\xEF\xBF\xBD"},
+      {"\xed\xa0\x80x", "[2] \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},  // a lone surrogate
+  };
+  for (const auto& k : odd) {
+    LobbyClient& c = addClient(2, k.stored);
+    press(c, "duel ", 4, 3);
+    EXPECT_EQ(c.net.nickname(), k.expected);
+  }
+  std::string huge;
+  for (int i = 0; i < 100000; ++i) huge += "\xc3\xa9";  // é
+  LobbyClient& big = addClient(2, huge.c_str());
+  press(big, "duel ", 4, 3);
+  EXPECT_EQ(big.net.nickname(), "[2] " + huge.substr(0, 28));
   // The fallback's number is drawn from 0 to 9998 and written with four digits.
   LobbyClient& c = addClient(1, nullptr);
   bool padded = false;
