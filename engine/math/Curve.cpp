@@ -38,7 +38,8 @@ int Curve::addKey(CurveKey key) {
 
 float Curve::evaluate(float t) const {
   if (keys_.empty()) return 0.0f;
-  if (!std::isfinite(t) || t <= keys_.front().time) return keys_.front().value;
+  // Infinities hold the end they point to; NaN reads as the first key.
+  if (std::isnan(t) || t <= keys_.front().time) return keys_.front().value;
   if (t >= keys_.back().time) return keys_.back().value;
   const std::size_t i = keys::firstAfter(keys_, t);
   const CurveKey& a = keys_[i - 1];

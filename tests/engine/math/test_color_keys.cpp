@@ -57,6 +57,7 @@ TEST(Curve, SlopeFactorCurveIsHermiteWithFlatTangents) {
   const Case cases[] = {
       {0, 1},           {30, 20.0f / 27},  {45, 0.5f},  {60, 7.0f / 27}, {90, 0},
       {-120, 1},        {120, 0},          {-45, 1},    {kNaN, 1},
+      {-std::numeric_limits<float>::infinity(), 1}, {std::numeric_limits<float>::infinity(), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "angle " << c.angle);
