@@ -58,11 +58,10 @@ void TransformSync::readSync(std::span<const std::uint8_t> data, double now) {
   // followed slowly. States never come closer together than they were sent, so a burst of
   // held-up states plays out over the time it took to send them.
   const double offset = now - sentAt;
-  if (!haveOffset_ || offset < clockOffset_)
+  if (states_.empty() || offset < clockOffset_)
     clockOffset_ = offset;
   else
     clockOffset_ += (offset - clockOffset_) * kOffsetFollow;
-  haveOffset_ = true;
   double time = sentAt + clockOffset_;
   if (!states_.empty()) time = std::max(time, states_.back().time + (sentAt - states_.back().sentAt));
   states_.push_back({time, sentAt, {f[0], f[1], f[2]}, normalized(Quat{f[3], f[4], f[5], f[6]})});

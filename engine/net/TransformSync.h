@@ -28,9 +28,9 @@ class TransformSync : public SyncedComponent {
     Quat rotation;
   };
   std::deque<State> states_;
-  // Local time minus the owner's clock, from the quickest arrivals (the least delayed).
+  // Local time minus the owner's clock, from the quickest arrivals (the least delayed); set by
+  // the first state.
   double clockOffset_ = 0;
-  bool haveOffset_ = false;
 };
 
 }  // namespace engine::net
