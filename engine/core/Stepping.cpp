@@ -1,5 +1,7 @@
 #include "engine/core/Stepping.h"
 
+#include <thread>
+
 #include "engine/core/World.h"
 
 namespace engine {
@@ -10,6 +12,12 @@ std::function<void()>& defaultBetween() {
   return hook;
 }
 }  // namespace
+
+StepOptions pacedSteps(std::chrono::milliseconds pause) {
+  StepOptions o;
+  o.between = [pause] { std::this_thread::sleep_for(pause); };
+  return o;
+}
 
 void setDefaultBetweenSteps(std::function<void()> hook) { defaultBetween() = std::move(hook); }
 

@@ -19,6 +19,11 @@ struct StepOptions {
   std::function<void()> between;
 };
 
+// Options whose rounds pause briefly, like a real frame loop: for waits on work that runs on
+// other threads (HTTP transfers), where frames that take no time would use up the frame limit
+// long before a loaded machine answers.
+StepOptions pacedSteps(std::chrono::milliseconds pause = std::chrono::milliseconds(1));
+
 // The hook used when StepOptions::between is empty.
 void setDefaultBetweenSteps(std::function<void()> hook);
 

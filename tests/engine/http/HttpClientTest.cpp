@@ -112,7 +112,7 @@ class HttpTest : public ::testing::Test {
   Result fetch(const std::string& url) {
     Request r = client.get(url);
     EXPECT_FALSE(r.done()) << "a request never completes inside the call that starts it";
-    EXPECT_TRUE(stepUntil(world, [&] { return r.done(); }));
+    EXPECT_TRUE(stepUntil(world, [&] { return r.done(); }, pacedSteps()));
     return r.result();
   }
 
@@ -220,7 +220,7 @@ TEST_F(HttpTest, ManyRequestsInFlightWhileFramesRun) {
     for (auto& r : requests)
       if (!r.done()) return false;
     return true;
-  }));
+  }, pacedSteps()));
   EXPECT_GT(world.time().frameCount, frameBefore + 1);
   for (int i = 0; i < 40; ++i) {
     ASSERT_TRUE(requests[i].result().ok) << requests[i].result().error;
@@ -257,7 +257,7 @@ class Fetcher : public Component {
 TEST_F(HttpTest, RoutineWaitsForTheRequest) {
   auto& f = world.createObject("lobby").addComponent<Fetcher>();
   f.url = server.url("/text");
-  ASSERT_TRUE(stepUntil(world, [&] { return f.resumedFrame >= 0; }));
+  ASSERT_TRUE(stepUntil(world, [&] { return f.resumedFrame >= 0; }, pacedSteps()));
   EXPECT_TRUE(f.result.ok) << f.result.error;
   EXPECT_EQ(f.result.text, "69\n");
 }

@@ -21,7 +21,7 @@ TEST(TextServer, AnswersItsTextsByPathAnd404ForTheRest) {
   HttpClient& client = HttpClient::of(world);
   auto fetch = [&](const std::string& path) {
     Request r = client.get(server.base() + path);
-    EXPECT_TRUE(stepUntil(world, [&] { return r.done(); }));
+    EXPECT_TRUE(stepUntil(world, [&] { return r.done(); }, pacedSteps()));
     return r.result();
   };
   EXPECT_EQ(fetch("/version").text, "0.1.0");

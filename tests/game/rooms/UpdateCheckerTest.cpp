@@ -34,7 +34,7 @@ struct Checker {
     checker->DownloadAddress = site.url("/download");
     checker->UpdatePanel = panel;
   }
-  bool until(const std::function<bool()>& done) { return engine::stepUntil(world, done); }
+  bool until(const std::function<bool()>& done) { return engine::stepUntil(world, done, engine::pacedSteps()); }
   bool settled() {
     return checker->runningRoutines("BuildNumberRoutine") == 0 && checker->runningRoutines("DownloadLinkRoutine") == 0;
   }
