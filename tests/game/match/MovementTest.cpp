@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "engine/media/audio/AudioSource.h"
+#include "engine/media/audio/AudioSystem.h"
+#include "game/match/StepSounds.h"
 #include "tests/game/match/MovementScene.h"
 
 namespace game::test {
@@ -161,6 +164,36 @@ INSTANTIATE_TEST_SUITE_P(
         // Moving at 9 along the body's forward, far above the goal speed 3.5.
         JumpCase{"aboveGoalSpeed", false, {0, 1}, {0, 0, 9}, 4, {0.4375f, 0, 0}}),
     [](const ::testing::TestParamInfo<JumpCase>& i) { return std::string(i.param.name); });
+
+TEST_F(MovementScene, AJumpSoundsAStepOfTheGroundUnlessTheStepSourceIsSounding) {
+  body();
+  auto& steps = controller->gameObject().addComponent<StepSounds>();
+  steps.Source = controller->gameObject().addComponent<AudioSource>();
+  steps.RayOrigin = controller->transform();
+  steps.GroundMask = kGroundMask;
+  controller->Steps = steps;
+  HeadlessAudioBackend& audio = *world.system<AudioSystem>()->headless();
+  struct Case {
+    bool sounding;  // the step source still plays a clip at the jump
+    bool step;      // a step of the concrete (ground type 0) is heard
+  };
+  for (Case c : {Case{false, true}, Case{true, false}, Case{false, true}}) {
+    ASSERT_TRUE(settle());
+    steps.Source->stop();
+    if (c.sounding) {
+      steps.Source->setClip(AudioClip::tone("Long", 100, 5));
+      steps.Source->play();
+    }
+    audio.clear();
+    tap(KeyCode::Space);
+    frames(1);
+    EXPECT_TRUE(controller->IsJumping) << c.sounding;
+    int heard = 0;
+    for (const AudioPlay& p : audio.log()) heard += p.clip.rfind("Step0-", 0) == 0;
+    EXPECT_EQ(heard, c.step ? 1 : 0) << c.sounding;
+    ASSERT_TRUE(stepUntilLanded());
+  }
+}
 
 TEST_F(MovementScene, JumpFlagStaysThroughTheTakeOffAndClearsOnLanding) {
   body();
