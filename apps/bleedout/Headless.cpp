@@ -21,6 +21,7 @@
 #include "game/rooms/NetworkLobby.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GameWorld.h"
+#include "game/scenes/HeadlessBot.h"
 #include "game/scenes/MenuLobby.h"
 
 namespace app {
@@ -43,6 +44,7 @@ struct Player {
   bool spawned = false;
   int bodies = 0;
   int pp = 0;
+  game::HeadlessBot bot;  // walks, turns and jumps the body in the match
 };
 
 // A data directory of its own under the system's temporary folder; removed at the end.
@@ -119,7 +121,10 @@ int runHeadless(const Options& options, std::ostream& out, const std::function<b
   double now = 0;
   auto next = Clock::now();
   auto frame = [&] {
-    for (Player& p : players) p.world->step(static_cast<float>(kFrameSeconds));
+    for (Player& p : players) {
+      p.bot.drive(*p.world);
+      p.world->step(static_cast<float>(kFrameSeconds));
+    }
     now += kFrameSeconds;
     next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
     const auto wall = Clock::now();
