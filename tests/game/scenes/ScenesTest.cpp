@@ -17,6 +17,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/common/ProfileKeys.h"
+#include "game/match/CameraBob.h"
+#include "game/match/Footstep.h"
+#include "game/match/StepSounds.h"
 #include "game/match/GameManager.h"
 #include "game/match/NetworkPlayer.h"
 #include "game/rooms/ChatMaster.h"
@@ -139,6 +142,28 @@ TEST(PlayerTemplate, HoldsTheBodyTheMatchCodeExpects) {
   EXPECT_TRUE(p->NameTag->Label);
   EXPECT_GE(p->ControlSets.size(), 2u);
   EXPECT_TRUE(p->OwnerOnlyObject && p->DeathViewParent && p->DeathObject && p->GunHud && p->ScopeOverlay);
+
+  // The movement: the controller on the body, the head bob and the owner's steps in the view.
+  PlayerMovementController* mover = p->Controller.get();
+  ASSERT_NE(mover, nullptr);
+  EXPECT_EQ(&mover->gameObject(), root);
+  EXPECT_TRUE(mover->Head && mover->ArmsAnimator && mover->BodyAnimator && mover->CrouchAnimator &&
+              mover->ViewCamera && mover->WeaponCamera && mover->CrouchButton && mover->Movement.RunAnimator);
+  EXPECT_EQ(mover->BodyAnimator.get(), p->BodyAnimator.get());
+  auto* bob = p->ViewObject->getComponentInChildren<CameraBob>(true);
+  ASSERT_NE(bob, nullptr);
+  EXPECT_EQ(bob->MovementController.get(), mover);
+  EXPECT_GT(bob->StrideInterval, 0);
+  ASSERT_TRUE(mover->Steps);
+  StepSounds& steps = *mover->Steps;
+  EXPECT_EQ(steps.gameObject().getComponentInParent<PlayerMovementController>(), mover);
+  // The surface announcement "a"(int) goes through a view apart from the body's, whose "a"(int)
+  // shows a weapon model; it reaches the Footstep of the other clients' copies.
+  ASSERT_TRUE(steps.View && steps.OwnFootstep && steps.Source && steps.RayOrigin);
+  EXPECT_NE(steps.View.get(), p->View.get());
+  EXPECT_NE(&steps.View->gameObject(), root);
+  EXPECT_EQ(&steps.OwnFootstep->gameObject(), &steps.View->gameObject());
+  EXPECT_EQ(steps.View->gameObject().getComponents<NetworkPlayer>().size(), 0u);
 
   // Outside a room the copy is nobody's: it is set up as another player's copy.
   EXPECT_FALSE(p->ViewObject->activeSelf());
