@@ -11,6 +11,9 @@
 #include "game/match/PlayerMovementController.h"
 #include "game/match/SoundSync.h"
 #include "game/match/StepSounds.h"
+#include "game/scenes/ArenaScene.h"
+#include "game/scenes/MenuScene.h"
+#include "game/scenes/PlayerTemplate.h"
 #include "tests/game/support/GamePeers.h"
 
 namespace game::test {
@@ -23,6 +26,28 @@ int plays(const HeadlessAudioBackend& audio, const std::string& object, const st
   int n = 0;
   for (const AudioPlay& p : audio.log()) n += p.object == object && p.clip.rfind(set + "-", 0) == 0;
   return n;
+}
+
+// The game's scenes, with a body whose model carries a weapon's shot sound from its creation,
+// as the weapons will bring it, so that a client joining later has it when the buffered calls
+// arrive.
+const Catalog& armedCatalog() {
+  static const Catalog catalog = [] {
+    Catalog c;
+    c.addScene(kMenuScene, "Menu", &buildMenuScene);
+    c.addScene(kArenaScene, "Arena", &buildArenaScene);
+    c.addTemplate(kPlayerTemplateName, [](World& w) -> GameObject& {
+      GameObject& root = buildPlayerTemplate(w);
+      GameObject& model = root.transform().find("Model")->gameObject();
+      auto& sync = model.addComponent<SoundSync>();
+      sync.View = model.getComponent<net::NetworkView>();
+      sync.Source = model.getComponent<AudioSource>();
+      sync.ShotClips = {AudioClip::tone("Shot0", 400, 0.1f), AudioClip::tone("Shot1", 300, 0.1f)};
+      return root;
+    });
+    return c;
+  }();
+  return catalog;
 }
 
 class MovementArenaTest : public GameTest {
@@ -180,6 +205,47 @@ TEST_F(MovementArenaTest, ShotSoundsAreSelectedAndPlayedOnEveryClient) {
   EXPECT_EQ(own->shotClip()->name(), "Shot1");
   EXPECT_EQ(alice.audio->log().size(), 1u);
   EXPECT_EQ(bob.audio->log().size(), 1u);
+}
+
+// The last selection buffered before a client joins is the one it ends with: a melee weapon's
+// older "b" still buffered ahead of the gun's does not win; once the buffered calls are removed
+// (a gun switched off), only the next weapon's "b" reaches later clients.
+TEST_F(MovementArenaTest, ALateJoinerEndsWithTheShotClipSelectedLast) {
+  Client& alice = addClient("Alice", 0, 3, &armedCatalog());
+  ASSERT_TRUE(enterRoom(alice));
+  SoundSync* own = alice.in([] { return NetworkPlayer::Local()->BodyAnimator->getComponent<SoundSync>(); });
+  ASSERT_NE(own, nullptr);
+  auto joinerHears = [&](const std::string& name) -> std::string {
+    Client& joiner = addClient(name, 0, 3, &armedCatalog());
+    if (!enterRoom(joiner)) return "not in the room";
+    SoundSync* copy = nullptr;
+    // The footstep's set 3, buffered after the selections through the same view, marks that
+    // they have all arrived.
+    if (!until([&] {
+          NetworkPlayer* body = bodyOf(joiner, alice);
+          Footstep* marker = body ? body->BodyAnimator->getComponent<Footstep>() : nullptr;
+          copy = body ? body->BodyAnimator->getComponent<SoundSync>() : nullptr;
+          return copy && marker && !marker->stepClips().empty();
+        }))
+      return "the marker did not arrive";
+    return copy->shotClip() ? copy->shotClip()->name() : "nothing selected";
+  };
+  auto markEnd = [&] { own->View->rpc("a", net::CallTarget::OthersBuffered, 3); };
+
+  alice.in([&] {
+    own->View->rpc("b", net::CallTarget::AllBuffered, 0);  // the melee weapon's
+    own->View->rpc("b", net::CallTarget::AllBuffered, 1);  // then the gun's
+    markEnd();
+  });
+  EXPECT_EQ(joinerHears("Bob"), "Shot1");
+
+  alice.in([&] {
+    alice.net.removeBufferedCalls(*own->View);
+    own->View->rpc("b", net::CallTarget::AllBuffered, 0);
+    markEnd();
+  });
+  EXPECT_EQ(joinerHears("Carol"), "Shot0");
+  EXPECT_EQ(own->shotClip()->name(), "Shot0");
 }
 
 }  // namespace
