@@ -9,6 +9,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Stepping.h"
 #include "engine/core/World.h"
+#include "engine/media/input/Input.h"
 #include "engine/media/render/Camera.h"
 #include "engine/media/ui/Button.h"
 #include "engine/media/ui/Canvas.h"
@@ -121,6 +122,29 @@ TEST_F(MenuLobby, EveryControlLiesOnTheScreenAndTakesATapAtItsCentre) {
     EXPECT_TRUE(&hit->gameObject() == &object || hit->transform().isChildOf(object.transform()))
         << object.name() << " is covered by " << hit->gameObject().name();
   }
+}
+
+TEST_F(MenuLobby, ThePlayCommunityAndNicknameControlsReachTheirHandlers) {
+  // The community button opens the community link.
+  ASSERT_TRUE(tapElement(world, *world.find("CommunityButton")->getComponent<engine::Button>()));
+  ASSERT_TRUE(engine::stepUntil(world, [&] { return world.app().openedUrls().size() == 1; }));
+  EXPECT_EQ(world.app().openedUrls()[0], embeddedTextAddresses().community);
+
+  // A name typed into the nickname field is kept under "Nickname" when the editing ends.
+  auto* field = world.find("NicknameInput")->getComponent<engine::InputField>();
+  ASSERT_TRUE(tapElement(world, *field));
+  world.step(1.0f / 60.0f);
+  EXPECT_TRUE(field->isFocused());
+  engine::Input::of(world).typeText("Medic\n");
+  ASSERT_TRUE(engine::stepUntil(world, [&] { return world.settings().getString("Nickname") == "Medic"; }));
+  EXPECT_FALSE(world.settings().hasKey("n"));
+
+  // Play searches a room of the first server-list entry.
+  ASSERT_TRUE(tapElement(world, *lobby->PlayButton));
+  auto& net = engine::net::NetworkClient::attach(world);
+  ASSERT_TRUE(engine::stepUntil(world, [&] { return net.currentRoom() != nullptr; }));
+  EXPECT_EQ(net.currentRoom()->name(), "ffa dm 11");
+  EXPECT_EQ(net.currentRoom()->maxPlayers(), 10);
 }
 
 }  // namespace
