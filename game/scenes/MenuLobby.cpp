@@ -90,7 +90,9 @@ void buildMenuLobby(engine::World& world) {
 
   GameObject& canvasObject = world.createObject(kLobbyCanvasName);
   canvasObject.addComponent<engine::RectTransform>();
-  canvasObject.addComponent<engine::Canvas>();
+  // Sized to the screen before anything is placed in it: an element keeps its place when its
+  // parent is resized later, so anchors are only meaningful against the final rectangle.
+  canvasObject.addComponent<engine::Canvas>().updateLayout();
 
   auto& lobby = world.createObject("NetworkLobby").addComponent<NetworkLobby>();
   auto& checker = world.createObject("UpdateChecker").addComponent<UpdateChecker>();
@@ -203,8 +205,10 @@ bool pressFirstServerEntry(engine::World& world) {
   return button && tapButton(world, *button);
 }
 
-bool tapButton(engine::World& world, const engine::Button& button) {
-  auto* rect = button.getComponent<engine::RectTransform>();
+bool tapButton(engine::World& world, const engine::Button& button) { return tapElement(world, button); }
+
+bool tapElement(engine::World& world, const engine::Component& element) {
+  auto* rect = element.getComponent<engine::RectTransform>();
   if (!rect) return false;
   const Vec2 c = rect->rect().center();
   const engine::Vec3 p = rect->transform().transformPoint({c.x, c.y, 0});

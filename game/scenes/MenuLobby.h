@@ -5,6 +5,7 @@
 
 namespace engine {
 class Button;
+class Component;
 class World;
 }
 
@@ -18,8 +19,9 @@ void buildMenuLobby(engine::World& world);
 
 // The button of the server list's first entry in the world's menu, or null.
 engine::Button* firstServerEntry(engine::World& world);
-// Presses and releases the pointer over a button's centre, as a player's tap would; the press
-// reaches the button in the world's next frame. False when the button has no rectangle.
+// Presses and releases the pointer over a UI element's centre, as a player's tap would; the
+// press reaches the element in the world's next frame. False when the element has no rectangle.
+bool tapElement(engine::World& world, const engine::Component& element);
 bool tapButton(engine::World& world, const engine::Button& button);
 // Taps the first server-list entry; false when there is none.
 bool pressFirstServerEntry(engine::World& world);

@@ -74,6 +74,7 @@ TEST_F(LobbyTest, FailuresOfOtherCausesRetryAtOnceThenBackOff) {
 
 TEST_F(LobbyTest, TheUserLimitOfARealServer) {
   startServer(1);
+  const std::uint16_t port = server->port();
   LobbyClient& occupant = addBareClient();
   ASSERT_TRUE(occupant.net.connectUsingSettings());
   ASSERT_TRUE(until([&] { return occupant.net.isConnected(); }));
@@ -102,6 +103,15 @@ TEST_F(LobbyTest, TheUserLimitOfARealServer) {
   ASSERT_TRUE(until([&] { return !c.lobby().VersionCheckRunning; }));
   EXPECT_FALSE(c.overlay());
   ASSERT_TRUE(until([&] { return c.players() == "0/20 players"; })) << "the room list of the region";
+
+  // The service restarts: the drop starts a new row of failures, retried at once rather than
+  // after the 16 s that would have followed the four refusals.
+  server.reset();
+  startServer(20, port);
+  ASSERT_TRUE(until([&] { return c.journal->count("disconnected 3") == 1; }));
+  const double dropped = c.journal->timesOf("disconnected 3").front();
+  ASSERT_TRUE(until([&] { return c.journal->count("connected") == 2; }));
+  EXPECT_LT(c.journal->timesOf("connected").back() - dropped, 4.0);
 }
 
 TEST_F(LobbyTest, AtTheLimitAnotherCauseRetriesAndKeepsTheOverlayHidden) {

@@ -191,14 +191,18 @@ TEST_F(LobbyTest, AnUnansweredRequestEndsWithConnectionTimeout) {
   serviced.between = [&] { silent.serviceOnce(1); };
   ASSERT_TRUE(engine::stepUntil(c.world, [&] { return c.lobby().Connected; }, serviced));
 
+  const double pressed = c.world.time().time;
   press(c, "duel ", 4, 3);
   run(16.9, 0.1f);
   EXPECT_EQ(c.status(), "Searching room");
   ASSERT_TRUE(until([&] { return c.status() == "Connection timeout"; }, 0.1f));
+  const double timedOut = c.world.time().time;
+  EXPECT_NEAR(timedOut - pressed, 17, 0.15);
   EXPECT_TRUE(c.searching());
   run(2.9, 0.1f);
   EXPECT_TRUE(c.searching());
   ASSERT_TRUE(until([&] { return !c.searching(); }, 0.1f));
+  EXPECT_NEAR(c.world.time().time - timedOut, 3, 0.15);
   EXPECT_FALSE(c.lobby().searching());
 }
 

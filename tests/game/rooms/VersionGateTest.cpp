@@ -98,12 +98,36 @@ TEST_F(LobbyTest, FailedFetchesRetryAtOnceThenBackOff) {
 TEST_F(LobbyTest, AFailedLinkFetchShowsItAndEndsAsOpenInfoLink) {
   site.set("/version", "0.0.1");
   site.set("/info", "https://x.example/new");
-  site.fail("/info", 2);
+  site.fail("/info", 3);
   LobbyClient& c = addClient(3, "tester", "127.0.0.1:no-port");
-  ASSERT_TRUE(until([&] { return site.requests("/info") == 2; }));
-  ASSERT_TRUE(until([&] { return c.infoLabel() == "failed to load"; }));
-  ASSERT_TRUE(until([&] { return c.lobby().runningRoutines("InfoLinkRoutine") == 0; }));
-  EXPECT_EQ(site.requests("/info"), 3);
+  std::vector<double> times;
+  int seen = 0;
+  auto note = [&] {
+    for (int r = site.requests("/info"); seen < r; ++seen) times.push_back(c.world.time().time);
+  };
+  // Short frames: a round trip on a loaded machine then takes little game time.
+  const float dt = 1.0f / 240.0f;
+  ASSERT_TRUE(until([&] {
+    note();
+    return site.requests("/info") == 2;
+  }, dt));
+  ASSERT_TRUE(until([&] {
+    note();
+    return c.infoLabel() == "failed to load";
+  }, dt));
+  ASSERT_TRUE(until([&] {
+    note();
+    return c.lobby().runningRoutines("InfoLinkRoutine") == 0;
+  }, dt));
+  note();
+  EXPECT_EQ(site.requests("/info"), 4);
+  // Like the version text's: the first retry at once, then 1 s, then 2 s, plus a round trip each.
+  ASSERT_EQ(times.size(), 4u);
+  const std::vector<double> waits = {0, 1, 2};
+  for (std::size_t i = 0; i < waits.size(); ++i) {
+    EXPECT_GE(times[i + 1] - times[i], waits[i]) << i;
+    EXPECT_LT(times[i + 1] - times[i], waits[i] + 0.9) << i;
+  }
   EXPECT_EQ(c.infoLabel(), "open info link") << "the label's length no longer says outdated";
   EXPECT_TRUE(c.lobby().InfoButton->interactable);
 }
