@@ -90,9 +90,7 @@ void buildMenuLobby(engine::World& world) {
 
   GameObject& canvasObject = world.createObject(kLobbyCanvasName);
   canvasObject.addComponent<engine::RectTransform>();
-  // Sized to the screen before anything is placed in it: an element keeps its place when its
-  // parent is resized later, so anchors are only meaningful against the final rectangle.
-  canvasObject.addComponent<engine::Canvas>().updateLayout();
+  canvasObject.addComponent<engine::Canvas>();
 
   auto& lobby = world.createObject("NetworkLobby").addComponent<NetworkLobby>();
   auto& checker = world.createObject("UpdateChecker").addComponent<UpdateChecker>();

@@ -53,14 +53,16 @@ void layoutTree(GameObject& o, bool root) {
 void Canvas::updateLayout() {
   auto* rt = getComponent<RectTransform>();
   if (!rt) return;
-  if (mode == CanvasMode::ScreenOverlay && !transform().parent()) {
+  // A screen overlay that is not inside another element covers the screen, also when it sits
+  // under a scene object (a body's heads-up display): it is placed in world space, where UI
+  // units are screen pixels. Its parents are expected to be unscaled.
+  if (mode == CanvasMode::ScreenOverlay && !rt->parentRect()) {
     const Screen& s = screen(world());
     const float scale = std::isfinite(scaleFactor) && scaleFactor > 0 ? scaleFactor : 1;
     rt->setPivot({0.5f, 0.5f});
     rt->setSizeDelta({static_cast<float>(s.width) / scale, static_cast<float>(s.height) / scale});
-    transform().setLocalPosition({s.width / 2.0f, s.height / 2.0f, 0});
+    transform().setPositionAndRotation({s.width / 2.0f, s.height / 2.0f, 0}, Quat::identity());
     transform().setLocalScale({scale, scale, scale});
-    transform().setLocalRotation(Quat::identity());
   }
   layoutTree(gameObject(), true);
 }

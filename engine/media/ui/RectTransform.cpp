@@ -1,6 +1,8 @@
 #include "engine/media/ui/RectTransform.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/media/render/Camera.h"
@@ -9,7 +11,35 @@ namespace engine {
 
 namespace {
 bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+using Placement = std::pair<RectTransform*, Vec2>;
+
+// The anchored positions of the elements under `t`, each parent before its children; an element's
+// place depends only on its parent's rectangle, so restoring them in this order is exact.
+void collectPlacements(const Transform& t, std::vector<Placement>& out) {
+  for (Transform* child : t.children())
+    if (auto* r = child->gameObject().getComponent<RectTransform>()) {
+      out.emplace_back(r, r->anchoredPosition());
+      collectPlacements(*child, out);
+    }
+}
 }  // namespace
+
+// Children keep their anchored positions when their parent's rectangle changes, so an element
+// anchored to a corner stays at that corner when the screen or its parent is resized.
+template <class Change>
+void RectTransform::changeRect(Change&& change) {
+  const UiRect before = rect();
+  if (transform().childCount() == 0) {
+    change();
+    return;
+  }
+  std::vector<Placement> placements;
+  collectPlacements(transform(), placements);
+  change();
+  if (rect() == before) return;
+  for (auto& [element, anchored] : placements) element->setAnchoredPosition(anchored);
+}
 
 void RectTransform::setAnchorMin(Vec2 v) { setAnchors(v, anchorMax_); }
 void RectTransform::setAnchorMax(Vec2 v) { setAnchors(anchorMin_, v); }
@@ -18,23 +48,27 @@ void RectTransform::setAnchors(Vec2 min, Vec2 max) {
   if (!finite(min) || !finite(max)) return;
   const Vec2 position = anchoredPosition();
   const Vec2 keepSize = size();
-  anchorMin_ = min;
-  anchorMax_ = max;
-  setSize(keepSize);
+  changeRect([&] {
+    anchorMin_ = min;
+    anchorMax_ = max;
+    sizeDelta_ = sizeDeltaFor(keepSize);
+  });
   setAnchoredPosition(position);
 }
 
 void RectTransform::setPivot(Vec2 v) {
   if (!finite(v)) return;
   // Keep the rectangle in place: the position moves with the pivot.
+  if (v == pivot_) return;
   const Vec2 s = size();
   const Vec2 shift{(v.x - pivot_.x) * s.x, (v.y - pivot_.y) * s.y};
-  pivot_ = v;
+  changeRect([&] { pivot_ = v; });
   setAnchoredPosition(anchoredPosition() + shift);
 }
 
 void RectTransform::setSizeDelta(Vec2 v) {
-  if (finite(v)) sizeDelta_ = v;
+  if (!finite(v) || v == sizeDelta_) return;
+  changeRect([&] { sizeDelta_ = v; });
 }
 
 RectTransform* RectTransform::parentRect() const {
@@ -73,9 +107,13 @@ Vec2 RectTransform::size() const {
 
 void RectTransform::setSize(Vec2 s) {
   if (!finite(s)) return;
+  setSizeDelta(sizeDeltaFor(s));
+}
+
+Vec2 RectTransform::sizeDeltaFor(Vec2 s) const {
   const RectTransform* parent = parentRect();
   const UiRect pr = parent ? parent->rect() : UiRect{};
-  sizeDelta_ = {s.x - pr.width * (anchorMax_.x - anchorMin_.x), s.y - pr.height * (anchorMax_.y - anchorMin_.y)};
+  return {s.x - pr.width * (anchorMax_.x - anchorMin_.x), s.y - pr.height * (anchorMax_.y - anchorMin_.y)};
 }
 
 UiRect RectTransform::rect() const {

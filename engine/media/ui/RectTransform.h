@@ -5,7 +5,9 @@
 // element keeps its own size; apart, it stretches with the parent by their distance, plus
 // `sizeDelta`. The pivot is the element's own point (0..1) that sits at the anchored position.
 // The position lives in the object's transform: the anchored position is the transform's local
-// position measured from the anchor point, so code may use either.
+// position measured from the anchor point, so code may use either. When an element's rectangle
+// changes (size, anchors stretched by a resized parent, pivot), the elements under it keep their
+// anchored positions.
 
 #include "engine/core/Component.h"
 #include "engine/math/Vec.h"
@@ -53,6 +55,9 @@ class RectTransform : public Component {
 
  private:
   Vec2 anchorReference() const;
+  Vec2 sizeDeltaFor(Vec2 size) const;  // the size delta that gives `size` with the current anchors
+  template <class Change>
+  void changeRect(Change&& change);
   Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
   Vec2 sizeDelta_{100, 100};
 };

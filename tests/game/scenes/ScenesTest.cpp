@@ -9,6 +9,9 @@
 #include "engine/media/render/Camera.h"
 #include "engine/media/render/Renderer.h"
 #include "engine/media/ui/Button.h"
+#include "engine/media/ui/Canvas.h"
+#include "engine/media/ui/RectTransform.h"
+#include "engine/media/ui/Slider.h"
 #include "engine/media/ui/Graphic.h"
 #include "engine/net/AnimatorSync.h"
 #include "engine/net/NetworkView.h"
@@ -30,6 +33,23 @@
 
 namespace game {
 namespace {
+
+// The elements under `root` that are shown and reach outside the screen.
+std::vector<std::string> offScreen(engine::World& world, engine::GameObject& root) {
+  engine::Canvas::forceUpdateCanvases(world);
+  const engine::Screen& screen = engine::screen(world);
+  std::vector<std::string> names;
+  for (engine::RectTransform* r : root.getComponentsInChildren<engine::RectTransform>()) {
+    if (!r->gameObject().activeInHierarchy()) continue;
+    const engine::UiRect rect = r->rect();
+    const engine::Vec3 low = r->transform().transformPoint({rect.x, rect.y, 0});
+    const engine::Vec3 high = r->transform().transformPoint({rect.x + rect.width, rect.y + rect.height, 0});
+    const float slack = 0.5f;
+    if (low.x < -slack || low.y < -slack || high.x > screen.width + slack || high.y > screen.height + slack)
+      names.push_back(r->gameObject().name());
+  }
+  return names;
+}
 
 TEST(MenuScene, HoldsTheRoomManager) {
   engine::World world({.catalog = &gameCatalog()});
@@ -92,6 +112,13 @@ TEST(ArenaScene, HoldsGroundSpawnPointsTablesOverlayAndChat) {
   engine::Button* send = world.find("SendButton")->getComponent<engine::Button>();
   ASSERT_NE(send, nullptr);
   EXPECT_EQ(send->onClick.size(), 1u);
+
+  // The overlay and the chat lie on the screen, whatever its size.
+  m->LeavingOverlay->setActive(true);
+  for (engine::Screen size : {engine::Screen{1280, 720}, engine::Screen{800, 600}}) {
+    engine::screen(world) = size;
+    EXPECT_EQ(offScreen(world, *world.find("Canvas")), std::vector<std::string>{}) << size.width;
+  }
 }
 
 TEST(PlayerTemplate, HoldsTheBodyTheMatchCodeExpects) {
@@ -123,6 +150,17 @@ TEST(PlayerTemplate, HoldsTheBodyTheMatchCodeExpects) {
     EXPECT_EQ(limb.tag(), "DamageSystem");
   }
   EXPECT_EQ(views.size(), p->BodyRenderers.size() + 1) << "each limb has a view of its own";
+
+  // The heads-up display covers the screen wherever the body stands.
+  ASSERT_TRUE(p->OwnerOnlyObject);
+  engine::Transform* hud = p->OwnerOnlyObject->transform().find("Hud");
+  ASSERT_NE(hud, nullptr);
+  p->OwnerOnlyObject->setActive(true);
+  root->transform().setPosition({30, 2, -12});
+  EXPECT_EQ(offScreen(world, hud->gameObject()), std::vector<std::string>{});
+  const engine::Vec3 bar = p->HealthBar->transform().position();
+  EXPECT_LT(bar.x, engine::screen(world).width / 2.0f) << "the health bar sits in the lower left";
+  EXPECT_LT(bar.y, engine::screen(world).height / 2.0f);
 
   // The animator syncs through its own view, apart from the body's transform sync.
   ASSERT_TRUE(p->BodyAnimator);

@@ -104,6 +104,58 @@ TEST_F(UiTest, PivotChangeKeepsTheRectInPlaceAndScaleFactorShrinksUnits) {
   expectNear(local, {40, 20}, "one unit is two pixels");
 }
 
+// Where an element's corners are on the screen.
+Vec2 screenMin(const RectTransform& r) {
+  const Vec3 p = r.transform().transformPoint({r.rect().x, r.rect().y, 0});
+  return {p.x, p.y};
+}
+Vec2 screenMax(const RectTransform& r) {
+  const Vec3 p = r.transform().transformPoint({r.rect().max().x, r.rect().max().y, 0});
+  return {p.x, p.y};
+}
+
+TEST_F(UiTest, ElementsKeepTheirAnchoredPlacesWhenTheirParentChanges) {
+  // Placed while the screen is 200 x 100: a button in the top right corner, a panel stretched
+  // over the screen less a 10 unit margin, and a label in the panel's lower left corner.
+  RectTransform& corner = element("corner");
+  corner.setAnchors({1, 1}, {1, 1});
+  corner.setPivot({1, 1});
+  corner.setSizeDelta({30, 10});
+  corner.setAnchoredPosition({-5, -5});
+  RectTransform& panel = element("panel");
+  panel.setAnchors({0, 0}, {1, 1});
+  panel.setSizeDelta({-20, -20});
+  RectTransform& label = element("label", &panel.transform());
+  label.setAnchors({0, 0}, {0, 0});
+  label.setPivot({0, 0});
+  label.setSizeDelta({20, 8});
+  label.setAnchoredPosition({2, 3});
+
+  auto expectPlaced = [&](Vec2 screenSize, const char* what) {
+    SCOPED_TRACE(what);
+    expectNear(screenMax(corner), {screenSize.x - 5, screenSize.y - 5}, "corner stays in the corner");
+    expectNear(screenMin(corner), {screenSize.x - 35, screenSize.y - 15}, "corner keeps its size");
+    expectNear(screenMin(panel), {10, 10}, "panel keeps its margin");
+    expectNear(screenMax(panel), {screenSize.x - 10, screenSize.y - 10}, "panel stretches");
+    expectNear(screenMin(label), {12, 13}, "label stays in the stretched panel's corner");
+  };
+  expectPlaced({200, 100}, "as placed");
+
+  screen(world) = Screen{640, 360};
+  Canvas::forceUpdateCanvases(world);
+  expectPlaced({640, 360}, "after the screen grew");
+
+  screen(world) = Screen{120, 80};
+  Canvas::forceUpdateCanvases(world);
+  expectPlaced({120, 80}, "after the screen shrank");
+
+  // A pivot change keeps the panel's rectangle, and so everything in it, where it is.
+  const Vec2 labelBefore = screenMin(label);
+  panel.setPivot({0, 1});
+  expectNear(screenMin(label), labelBefore, "label after the panel's pivot changed");
+  expectNear(screenMin(panel), {10, 10}, "panel after its pivot changed");
+}
+
 TEST_F(UiTest, WorldSpaceCanvasConvertsThroughItsCamera) {
   auto& camObject = world.createObject("cam");
   auto& cam = camObject.addComponent<Camera>();
