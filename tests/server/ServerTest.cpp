@@ -165,6 +165,43 @@ TEST_F(ServerTest, AFullEventCacheRefusesTheEventNotTheRoom) {
   EXPECT_EQ(a.count<proto::Refused>(), 2);
 }
 
+// A client that takes in nothing of what it is sent (here: never reads its socket, so never
+// acknowledges) while asking for more is cut off once the server holds too much for it; a
+// joiner that reads gets the same cache and stays.
+TEST_F(ServerTest, AClientThatFallsTooFarBehindIsCutOffWhileReadersStay) {
+  ServerOptions o;
+  o.limits.maxBacklogBytes = 64 * 1024;
+  start(o);
+  RawClient a(port());
+  ASSERT_TRUE(a.enter("r", true));
+  const std::int32_t view = proto::kViewIdsPerPlayer + 1;
+  a.send(proto::Instantiate{0, "PP", {}, {}, 0, {view}});
+  // Some 40 KB of buffered calls: below the bound once, above it twice.
+  for (int i = 0; i < 40; ++i)
+    a.send(proto::Call{0, view, "m", proto::CallTarget::OthersBuffered, {std::string(1000, 'x')}});
+  a.send(proto::StatsRequest{});
+  ASSERT_TRUE(a.waitFor<proto::Stats>());
+
+  RawClient reader(port()), rogue(port());
+  ASSERT_TRUE(reader.enter("", false));
+  ASSERT_TRUE(rogue.enter("", false));
+  std::vector<std::uint8_t> again;
+  for (int i = 0; i < 3; ++i) {
+    proto::encode(proto::JoinRoom{"r", "rogue"}, again);
+    proto::encode(proto::LeaveRoom{}, again);
+  }
+  rogue.sendBytes(again);  // sent, and from now on not read
+  reader.send(proto::JoinRoom{"r", "reader"});
+  ASSERT_TRUE(reader.waitFor<proto::Call>(40));
+  // The rogue's requests reached the server before the reader's; it reads again only now.
+  ASSERT_TRUE(rogue.waitDisconnected());
+  EXPECT_EQ(rogue.reason, static_cast<std::uint32_t>(DisconnectReason::RuleBroken));
+  a.send(proto::Call{0, view, "B", proto::CallTarget::Others, {std::int32_t{1}}});
+  ASSERT_TRUE(reader.pumpUntil([&] { return reader.last<proto::Call>()->method == "B"; }));
+  EXPECT_FALSE(reader.disconnected);
+  EXPECT_FALSE(a.disconnected);
+}
+
 TEST_F(ServerTest, NamesWithControlCharactersAreRefused) {
   start();
   RawClient a(port());
