@@ -421,7 +421,15 @@ void NetworkClient::handle(proto::Message& msg) {
           room_->name_ = m.roomName;
           room_->maxPlayers_ = m.maxPlayers;
           localActor_ = m.actorId;
-          for (auto& p : m.players) room_->players_.push_back({p.actorId, p.nickname, p.userId, p.actorId == m.actorId});
+          // Each player once, with a possible number; the local one always, within the limit.
+          auto& players = room_->players_;
+          for (auto& p : m.players)
+            if (p.actorId >= 1 && p.actorId <= proto::kMaxActorId && !room_->player(p.actorId))
+              players.push_back({p.actorId, p.nickname, p.userId, p.actorId == m.actorId});
+          if (!room_->player(m.actorId)) players.push_back({m.actorId, nickname_, {}, true});
+          const std::size_t limit = std::max<std::size_t>(1, m.maxPlayers);
+          for (std::size_t i = players.size(); i-- > 0 && players.size() > limit;)
+            if (!players[i].isLocal) players.erase(players.begin() + static_cast<std::ptrdiff_t>(i));
           nextViewNumber_ = 1;
           inLobby_ = false;
           state_ = leaveAfterJoin_ ? State::Leaving : State::InRoom;

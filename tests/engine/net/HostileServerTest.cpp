@@ -37,10 +37,11 @@ class FakeServer {
     enet_host_flush(host_);
   }
   void send(const proto::Message& m, int channel = proto::kReliableChannel) { sendBytes(proto::encode(m), channel); }
-  bool got(std::size_t index) const {
-    for (auto& m : received)
-      if (m.index() == index) return true;
-    return false;
+  bool got(std::size_t index) const { return count(index) > 0; }
+  int count(std::size_t index) const {
+    int n = 0;
+    for (auto& m : received) n += m.index() == index ? 1 : 0;
+    return n;
   }
 
   std::uint16_t port = 0;
@@ -154,6 +155,43 @@ TEST_F(HostileServerTest, AServerCannotHandOutImpossibleActorsViewIdsOrPlayers) 
   EXPECT_EQ(a.net.currentRoom()->playerCount(), 4);
   EXPECT_EQ(a.listener->count("entered many"), 2);
   EXPECT_EQ(a.listener->count("entered odd"), 0);
+}
+
+// The room a client believes it is in always holds itself, each player once, within the limit.
+TEST_F(HostileServerTest, AJoinedListIsTakenOnlyAsFarAsItMakesSense) {
+  Peer& a = connectToFake();
+  ASSERT_TRUE(a.net.isConnected());
+  struct Case {
+    const char* what;
+    proto::Joined joined;
+    std::vector<std::string> players;  // nicknames, the local one marked with '*'
+  };
+  const std::vector<Case> cases = {
+      {"self missing", {"r", 4, 1, {{2, "b", ""}}}, {"b", "a*"}},
+      {"nobody at all", {"r", 4, 1, {}}, {"a*"}},
+      {"duplicates, impossible numbers, over the limit",
+       {"r", 2, 1, {{3, "c", ""}, {3, "c again", ""}, {0, "zero", ""}, {-4, "minus", ""}, {5, "e", ""}, {1, "me", ""}}},
+       {"c", "me*"}},
+      {"self twice", {"r", 4, 1, {{1, "me", ""}, {1, "me again", ""}}}, {"me*"}},
+  };
+  ScopedLogCapture quiet;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const int joins = fake.count(3), leaves = fake.count(4);
+    ASSERT_TRUE(a.net.joinRoom("r"));
+    ASSERT_TRUE(until([&] { return fake.count(3) > joins; }));
+    fake.send(k.joined);
+    ASSERT_TRUE(until([&] { return a.net.inRoom(); }));
+    std::vector<std::string> players;
+    for (const Player& p : a.net.currentRoom()->players()) players.push_back(p.nickname + (p.isLocal ? "*" : ""));
+    EXPECT_EQ(players, k.players);
+    ASSERT_NE(a.net.localPlayer(), nullptr);
+    EXPECT_EQ(a.net.localPlayer()->actorId, 1);
+    ASSERT_TRUE(a.net.leaveRoom());
+    ASSERT_TRUE(until([&] { return fake.count(4) > leaves; }));
+    fake.send(proto::Left{});
+    ASSERT_TRUE(until([&] { return !a.net.inRoom(); }));
+  }
 }
 
 }  // namespace
