@@ -614,7 +614,10 @@ const Player* NetworkClient::callSender() const {
 }
 
 void NetworkClient::onCall(const proto::Call& m) {
-  if (!room_) return;
+  // Calls come from members of the room. The sender ran a call for everyone at once, and one for
+  // the others is not its own: only the sets relayed back to the sender reach it again.
+  if (!room_ || !room_->player(m.sender)) return;
+  if (m.sender == localActor_ && !proto::echoesToSender(m.target)) return;
   NetworkView* v = findView(m.viewId);
   if (!v) return;  // its object has gone, or never came
   std::vector<Value> args(m.args.begin(), m.args.end());

@@ -194,5 +194,31 @@ TEST_F(HostileServerTest, AJoinedListIsTakenOnlyAsFarAsItMakesSense) {
   }
 }
 
+// A call runs only as a member of the room sent it, and reaches its sender only when the sender
+// asked for it back.
+TEST_F(HostileServerTest, ACallFromNobodyOrBackToASenderThatDidNotAskIsIgnored) {
+  Peer& a = connectToFake();
+  ASSERT_TRUE(a.net.joinRoom("r"));
+  ASSERT_TRUE(until([&] { return fake.got(3); }));
+  fake.send(proto::Joined{"r", 4, 1, {{1, "a", ""}, {2, "b", ""}}});
+  ASSERT_TRUE(until([&] { return a.net.inRoom(); }));
+  auto say = [&](std::int32_t sender, CallTarget target, const char* text) {
+    fake.send(proto::Call{sender, 5, "Say", target, {std::string(text), std::int32_t{1}}});
+  };
+  say(9, CallTarget::Others, "nobody");
+  say(0, CallTarget::AllViaServer, "zero");
+  say(1, CallTarget::All, "ran at once already");
+  say(1, CallTarget::AllBuffered, "ran at once already");
+  say(1, CallTarget::Others, "for the others");
+  say(1, CallTarget::OthersBuffered, "for the others");
+  say(1, CallTarget::AllViaServer, "back");
+  say(1, CallTarget::AllBufferedViaServer, "back");
+  say(2, CallTarget::Others, "from b");
+  ASSERT_TRUE(until([&] { return linesOf("a:").size() >= 3; }));
+  frames(10);
+  EXPECT_EQ(linesOf("a:"), (std::vector<std::string>{"a:chat1.Say(back,1)<-1", "a:chat1.Say(back,1)<-1",
+                                                      "a:chat1.Say(from b,1)<-2"}));
+}
+
 }  // namespace
 }  // namespace engine::net::test
