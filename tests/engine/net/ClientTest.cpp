@@ -37,10 +37,15 @@ TEST_F(NetTest, AUserBeyondTheLimitIsToldTheCause) {
   ASSERT_TRUE(until([&] { return !c.listener->events.empty(); }));
   EXPECT_EQ(c.listener->events, std::vector<std::string>{"disconnected 12"});
   EXPECT_FALSE(c.net.isConnected());
-  // Once a place is free, the same client gets in.
+  // Once a place is free, the same client gets in. b reports its own disconnect at once; the
+  // place is free when the server has seen the goodbye, which a asks it about.
   b.net.disconnect();
-  ASSERT_TRUE(until([&] { return b.listener->saw("disconnected 0"); }));
-  frames(10);
+  std::optional<proto::Stats> stats;
+  int round = 0;
+  ASSERT_TRUE(until([&] {
+    if (round++ % 10 == 0) a.net.requestStats([&](const proto::Stats& s) { stats = s; });
+    return stats && stats->users == 1;
+  }));
   ASSERT_TRUE(c.net.reconnect());
   ASSERT_TRUE(until([&] { return c.net.isConnected(); }));
 }
