@@ -39,9 +39,10 @@ int causeOf(std::uint32_t reason, bool wasUp) {
     case proto::DisconnectReason::ProtocolVersion: return kRefusedVersion;
     case proto::DisconnectReason::RuleBroken: return kCutOff;
     case proto::DisconnectReason::ServerClosing: return kConnectionLost;
-    case proto::DisconnectReason::None: break;
+    case proto::DisconnectReason::None: return wasUp ? kTimedOut : kUnreachable;
   }
-  return wasUp ? kTimedOut : kUnreachable;
+  // A reason this client does not know (a newer service): the service closed the connection.
+  return kConnectionLost;
 }
 
 // Cuts at a character boundary so that a cut never leaves half a UTF-8 sequence.

@@ -1,6 +1,9 @@
 // The client against a server that sends nonsense: nothing crashes, nothing odd reaches the game.
 #include "NetFixture.h"
 
+#include <optional>
+#include <set>
+
 #include "engine/net/protocol/Enet.h"
 
 namespace engine::net::test {
@@ -14,7 +17,7 @@ class FakeServer {
     ENetAddress a{};
     enet_address_set_host(&a, "127.0.0.1");
     a.port = 0;
-    host_ = enet_host_create(&a, 4, proto::kChannelCount, 0, 0);
+    host_ = enet_host_create(&a, 8, proto::kChannelCount, 0, 0);  // room for the goodbyes still going
     ENetAddress bound{};
     enet_socket_get_address(host_->socket, &bound);
     port = bound.port;
@@ -37,6 +40,10 @@ class FakeServer {
     enet_host_flush(host_);
   }
   void send(const proto::Message& m, int channel = proto::kReliableChannel) { sendBytes(proto::encode(m), channel); }
+  void disconnect(std::uint32_t reason) {
+    enet_peer_disconnect(peer_, reason);
+    enet_host_flush(host_);
+  }
   bool got(std::size_t index) const { return count(index) > 0; }
   int count(std::size_t index) const {
     int n = 0;
@@ -57,7 +64,9 @@ class HostileServerTest : public NetTest {
  protected:
   Peer& connectToFake() {
     peers_.push_back(std::make_unique<Peer>(catalog_, "127.0.0.1:" + std::to_string(fake.port), "a", journal_));
-    Peer& a = *peers_.back();
+    return connectToFake(*peers_.back());
+  }
+  Peer& connectToFake(Peer& a) {
     a.world.loadSceneNow(1);
     EXPECT_TRUE(a.net.connectUsingSettings());
     EXPECT_TRUE(until([&] { return fake.got(0); }));  // hello
@@ -218,6 +227,47 @@ TEST_F(HostileServerTest, ACallFromNobodyOrBackToASenderThatDidNotAskIsIgnored) 
   frames(10);
   EXPECT_EQ(linesOf("a:"), (std::vector<std::string>{"a:chat1.Say(back,1)<-1", "a:chat1.Say(back,1)<-1",
                                                       "a:chat1.Say(from b,1)<-2"}));
+}
+
+// Each way a connection ends reaches the game as its own cause.
+TEST_F(HostileServerTest, EachWayAConnectionEndsHasItsCause) {
+  struct Case {
+    const char* what;
+    std::optional<proto::DisconnectReason> reason;  // none: the server stops answering
+    int cause;
+  };
+  const std::vector<Case> cases = {
+      {"user limit", proto::DisconnectReason::UserLimit, kUserLimit},
+      {"other protocol", proto::DisconnectReason::ProtocolVersion, kRefusedVersion},
+      {"rule broken", proto::DisconnectReason::RuleBroken, kCutOff},
+      {"server closing", proto::DisconnectReason::ServerClosing, kConnectionLost},
+      {"a reason of a newer server", static_cast<proto::DisconnectReason>(77), kConnectionLost},
+      {"no answer", std::nullopt, kTimedOut},
+  };
+  std::set<int> causes;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    peers_.clear();
+    fake.received.clear();
+    peers_.push_back(std::make_unique<Peer>(catalog_, "127.0.0.1:" + std::to_string(fake.port), "a", journal_));
+    Peer& a = *peers_.back();
+    a.net.settings().timeoutSeconds = 0.5;
+    Peer& connected = connectToFake(a);
+    ASSERT_TRUE(connected.net.isConnected());
+    const std::string expected = "disconnected " + std::to_string(k.cause);
+    if (k.reason) {
+      fake.disconnect(static_cast<std::uint32_t>(*k.reason));
+      ASSERT_TRUE(until([&] { return a.listener->saw(expected) || a.listener->events.size() > 1; }));
+    } else {
+      // Only the client steps: the fake server's socket goes unserviced.
+      ASSERT_TRUE(stepUntil(a.world, [&] { return a.listener->events.size() > 1; }));
+    }
+    EXPECT_EQ(a.listener->events, (std::vector<std::string>{"connected", expected}));
+    EXPECT_FALSE(a.net.isConnected());
+    causes.insert(k.cause);
+  }
+  EXPECT_EQ(causes.size(), cases.size() - 1);
+  EXPECT_EQ(causes.count(kNoCause) + causes.count(kUnreachable), 0u);
 }
 
 }  // namespace
