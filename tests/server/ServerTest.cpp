@@ -347,38 +347,41 @@ TEST_F(ServerTest, ALateJoinerGetsTheWholeCacheBeforeLiveCallsOfTheSamePass) {
   for (const auto& d : late.datagrams) EXPECT_LE(d.bytes, proto::kBatchLimit);
 }
 
-// The program: one line when ready, a clean stop on SIGTERM.
-TEST(ServerProgram, PrintsItsAddressAnswersAndStopsOnSigterm) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    execl(BLEEDOUT_SERVER_PATH, "bleedout-server", "--bind", "127.0.0.1", "--port", "0", nullptr);
-    _exit(127);
+// The program: one line when ready, a clean stop on SIGTERM and on SIGINT.
+TEST(ServerProgram, PrintsItsAddressAnswersAndStopsOnASignal) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      execl(BLEEDOUT_SERVER_PATH, "bleedout-server", "--bind", "127.0.0.1", "--port", "0", nullptr);
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* f = fdopen(out[0], "r");
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+    unsigned port = 0;
+    ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%u", &port), 1) << line;
+    {
+      RawClient a(static_cast<std::uint16_t>(port));
+      ASSERT_TRUE(a.enter("", false));
+      a.send(proto::StatsRequest{});
+      ASSERT_TRUE(a.waitFor<proto::Stats>());
+      kill(pid, signal);
+      ASSERT_TRUE(a.waitDisconnected());
+      EXPECT_EQ(a.reason, static_cast<std::uint32_t>(DisconnectReason::ServerClosing));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fclose(f);
   }
-  close(out[1]);
-  FILE* f = fdopen(out[0], "r");
-  char line[256] = {};
-  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
-  unsigned port = 0;
-  ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%u", &port), 1) << line;
-  {
-    RawClient a(static_cast<std::uint16_t>(port));
-    ASSERT_TRUE(a.enter("", false));
-    a.send(proto::StatsRequest{});
-    ASSERT_TRUE(a.waitFor<proto::Stats>());
-    kill(pid, SIGTERM);
-    ASSERT_TRUE(a.waitDisconnected());
-    EXPECT_EQ(a.reason, static_cast<std::uint32_t>(DisconnectReason::ServerClosing));
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  fclose(f);
 }
 
 }  // namespace
