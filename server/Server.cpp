@@ -45,6 +45,7 @@ class Server::Host : public Transport {
   std::vector<std::size_t> backlog;
   std::size_t maxBacklog = 0;
   std::vector<ConnId> behind;  // over maxBacklog during the last flush
+  std::vector<std::pair<ConnId, const char*>> cut;  // to cut off at the end of the pass
 
   ~Host() override {
     if (host) enet_host_destroy(host);  // frees the packets, which give back into `backlog`
@@ -98,6 +99,8 @@ bool Server::start(std::string* error) {
   }
   host_->host->maximumPacketSize = proto::kMaxDatagram;
   host_->backlog.assign(host_->host->peerCount, 0);
+  // ENet takes nothing more in from a peer beyond this; the pass cuts such a peer off.
+  host_->host->maximumWaitingData = std::max<std::size_t>(options_.limits.maxIncompleteBytes, proto::kMaxDatagram);
   host_->maxBacklog = options_.limits.maxBacklogBytes;
   const int buffer = static_cast<int>(
       std::clamp<long long>(static_cast<long long>(options_.maxUsers) * kBufferPerUser, kMinBuffer, kMaxBuffer));
@@ -128,11 +131,16 @@ void Server::serviceOnce(int waitMs) {
   const auto start = Clock::now();
   for (int read = 0; read < kMaxReadsPerPass; ++read)
     if (!handleArrivals() || !readable(0)) break;
+  // Everything whole has been handed over: what a peer still has waiting is incomplete.
+  for (auto& [id, peer] : host_->peers)
+    if (peer->totalWaitingData >= host_->host->maximumWaitingData) host_->cut.emplace_back(id, "holds back fragments");
   core_->tick(static_cast<double>(enet_time_get()) / 1000.0);
   core_->flush();
-  if (!host_->behind.empty()) {
+  for (ConnId id : host_->behind) host_->cut.emplace_back(id, "too far behind with what it is sent");
+  host_->behind.clear();
+  if (!host_->cut.empty()) {
     // Cutting them off tells their rooms, which is sent at once.
-    for (ConnId id : std::exchange(host_->behind, {})) core_->cutOff(id, "too far behind with what it is sent");
+    for (auto& [id, why] : std::exchange(host_->cut, {})) core_->cutOff(id, why);
     core_->flush();
   }
   enet_host_flush(host_->host);

@@ -37,6 +37,10 @@ struct Limits {
   // acknowledged): a client that reads too slowly, or not at all, is cut off beyond it instead of
   // growing the server without bound. Above a full cache, which a joiner gets at once.
   std::size_t maxBacklogBytes = 4 << 20;
+  // What the server holds of one connection's incoming datagrams that are not whole yet (a
+  // datagram in fragments), far above what a client that sends whole datagrams ever leaves: one
+  // that keeps fragments back is cut off there instead of growing the server.
+  std::size_t maxIncompleteBytes = 1 << 20;
   // A connection that has not said hello by then is closed, so that silent sockets cannot hold
   // the places of the user limit.
   double helloSeconds = 5;
