@@ -493,6 +493,18 @@ TEST_F(NetTest, BackgroundKeepAliveCarriesTheConnectionThroughAStall) {
   EXPECT_TRUE(b.net.inRoom());
 }
 
+TEST_F(NetTest, BackgroundKeepAliveEndsAfterItsSeconds) {
+  server::ServerOptions o;
+  o.timeoutSeconds = 0.5;
+  ASSERT_TRUE(roomOfTwo(o));
+  Peer& a = *peers_[0];
+  Peer& b = *peers_[1];
+  b.net.setKeepAliveInBackground(0.4f);
+  // b's loop stalls for good: its connection is kept for a while, then left to time out.
+  World* onlyA[] = {&a.world};
+  ASSERT_TRUE(stepUntil(onlyA, [&] { return a.listener->saw("player left b"); }));
+}
+
 TEST_F(NetTest, RoomMessagesWaitForASceneLoadedThroughTheClient) {
   startServer();
   Peer& a = addPeer("a");
