@@ -694,7 +694,10 @@ void NetworkClient::networkSend(World&) {
 // ---- keep-alive and waiting ------------------------------------------------------------------
 
 void NetworkClient::setKeepAliveInBackground(float seconds) {
-  keepAliveSeconds_ = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+  {
+    std::lock_guard lock(hostMutex_);  // the keep-alive thread reads it
+    keepAliveSeconds_ = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+  }
   if (keepAliveSeconds_ > 0 && !keepAliveThread_.joinable()) keepAliveThread_ = std::thread([this] { keepAliveLoop(); });
 }
 
