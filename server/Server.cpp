@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/net/protocol/Enet.h"
 
@@ -38,16 +39,34 @@ class Server::Host : public Transport {
   ENetHost* host = nullptr;
   std::unordered_map<ConnId, ENetPeer*> peers;
   ConnId nextId = 1;
+  // Bytes of each peer slot's packets that ENet still holds (not yet sent, or sent reliably and
+  // not yet acknowledged); a packet gives its bytes back when ENet frees it. Sized once, since
+  // the packets point into it.
+  std::vector<std::size_t> backlog;
+  std::size_t maxBacklog = 0;
+  std::vector<ConnId> behind;  // over maxBacklog during the last flush
+  std::vector<std::pair<ConnId, const char*>> cut;  // to cut off at the end of the pass
 
   ~Host() override {
-    if (host) enet_host_destroy(host);
+    if (host) enet_host_destroy(host);  // frees the packets, which give back into `backlog`
   }
+  static void released(ENetPacket* p) { *static_cast<std::size_t*>(p->userData) -= p->dataLength; }
+
   void send(ConnId conn, int channel, std::vector<std::uint8_t> datagram) override {
     auto it = peers.find(conn);
     if (it == peers.end()) return;
+    std::size_t& held = backlog[static_cast<std::size_t>(it->second - host->peers)];
+    if (held + datagram.size() > maxBacklog) {
+      if (std::find(behind.begin(), behind.end(), conn) == behind.end()) behind.push_back(conn);
+      return;
+    }
     const enet_uint32 flags = channel == proto::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0;
     ENetPacket* p = enet_packet_create(datagram.data(), datagram.size(), flags);
-    if (p && enet_peer_send(it->second, static_cast<enet_uint8>(channel), p) != 0) enet_packet_destroy(p);
+    if (!p) return;
+    held += p->dataLength;
+    p->userData = &held;
+    p->freeCallback = &Host::released;
+    if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), p) != 0) enet_packet_destroy(p);
   }
   void disconnect(ConnId conn, DisconnectReason reason) override {
     auto it = peers.find(conn);
@@ -79,6 +98,10 @@ bool Server::start(std::string* error) {
     return fail("cannot bind " + formatAddress(address));
   }
   host_->host->maximumPacketSize = proto::kMaxDatagram;
+  host_->backlog.assign(host_->host->peerCount, 0);
+  // ENet takes nothing more in from a peer beyond this; the pass cuts such a peer off.
+  host_->host->maximumWaitingData = std::max<std::size_t>(options_.limits.maxIncompleteBytes, proto::kMaxDatagram);
+  host_->maxBacklog = options_.limits.maxBacklogBytes;
   const int buffer = static_cast<int>(
       std::clamp<long long>(static_cast<long long>(options_.maxUsers) * kBufferPerUser, kMinBuffer, kMaxBuffer));
   const SocketBuffers granted = sizeSocketBuffers(host_->host, buffer, buffer);
@@ -108,8 +131,18 @@ void Server::serviceOnce(int waitMs) {
   const auto start = Clock::now();
   for (int read = 0; read < kMaxReadsPerPass; ++read)
     if (!handleArrivals() || !readable(0)) break;
+  // Everything whole has been handed over: what a peer still has waiting is incomplete.
+  for (auto& [id, peer] : host_->peers)
+    if (peer->totalWaitingData >= host_->host->maximumWaitingData) host_->cut.emplace_back(id, "holds back fragments");
   core_->tick(static_cast<double>(enet_time_get()) / 1000.0);
   core_->flush();
+  for (ConnId id : host_->behind) host_->cut.emplace_back(id, "too far behind with what it is sent");
+  host_->behind.clear();
+  if (!host_->cut.empty()) {
+    // Cutting them off tells their rooms, which is sent at once.
+    for (auto& [id, why] : std::exchange(host_->cut, {})) core_->cutOff(id, why);
+    core_->flush();
+  }
   enet_host_flush(host_->host);
   lastPassEnd_ = Clock::now();
   lastPass_ = lastPassEnd_ - start;

@@ -378,6 +378,11 @@ void ServerCore::violation(Conn& c, std::string_view why) {
   transport_.disconnect(c.id, DisconnectReason::RuleBroken);
 }
 
+void ServerCore::cutOff(ConnId id, std::string_view why) {
+  auto it = conns_.find(id);
+  if (it != conns_.end() && !it->second->dead) violation(*it->second, why);
+}
+
 void ServerCore::tick(double now) {
   while (!helloDeadlines_.empty() && helloDeadlines_.top().first < now) {
     const ConnId id = helloDeadlines_.top().second;

@@ -33,6 +33,14 @@ struct Limits {
   std::size_t maxCacheEvents = 2000;  // per room
   std::size_t maxCacheBytes = 1 << 20;
   std::size_t maxRoomsPerRegion = 1000;
+  // What the server holds for one connection that has not gone out (or, reliable, has not been
+  // acknowledged): a client that reads too slowly, or not at all, is cut off beyond it instead of
+  // growing the server without bound. Above a full cache, which a joiner gets at once.
+  std::size_t maxBacklogBytes = 4 << 20;
+  // What the server holds of one connection's incoming datagrams that are not whole yet (a
+  // datagram in fragments), far above what a client that sends whole datagrams ever leaves: one
+  // that keeps fragments back is cut off there instead of growing the server.
+  std::size_t maxIncompleteBytes = 1 << 20;
   // A connection that has not said hello by then is closed, so that silent sockets cannot hold
   // the places of the user limit.
   double helloSeconds = 5;
@@ -51,7 +59,7 @@ class Transport {
  public:
   virtual ~Transport() = default;
   virtual void send(ConnId conn, int channel, std::vector<std::uint8_t> datagram) = 0;
-  // Ends the connection after what was sent before has gone out.
+  // Ends the connection; what was sent to it and is still queued may be dropped.
   virtual void disconnect(ConnId conn, proto::DisconnectReason reason) = 0;
 };
 
@@ -73,6 +81,8 @@ class ServerCore {
   void received(ConnId conn, int channel, std::span<const std::uint8_t> datagram, double now);
   // Closes connections that have not said hello in time.
   void tick(double now);
+  // Cuts a connection off as a rule breaker for what the host saw (it fell too far behind).
+  void cutOff(ConnId conn, std::string_view why);
   // Hands the transport, for every connection with something due, its batched messages: one
   // datagram per channel unless a batch outgrows proto::kBatchLimit.
   void flush();

@@ -39,9 +39,10 @@ int causeOf(std::uint32_t reason, bool wasUp) {
     case proto::DisconnectReason::ProtocolVersion: return kRefusedVersion;
     case proto::DisconnectReason::RuleBroken: return kCutOff;
     case proto::DisconnectReason::ServerClosing: return kConnectionLost;
-    case proto::DisconnectReason::None: break;
+    case proto::DisconnectReason::None: return wasUp ? kTimedOut : kUnreachable;
   }
-  return wasUp ? kTimedOut : kUnreachable;
+  // A reason this client does not know (a newer service): the service closed the connection.
+  return kConnectionLost;
 }
 
 // Cuts at a character boundary so that a cut never leaves half a UTF-8 sequence.
@@ -421,7 +422,15 @@ void NetworkClient::handle(proto::Message& msg) {
           room_->name_ = m.roomName;
           room_->maxPlayers_ = m.maxPlayers;
           localActor_ = m.actorId;
-          for (auto& p : m.players) room_->players_.push_back({p.actorId, p.nickname, p.userId, p.actorId == m.actorId});
+          // Each player once, with a possible number; the local one always, within the limit.
+          auto& players = room_->players_;
+          for (auto& p : m.players)
+            if (p.actorId >= 1 && p.actorId <= proto::kMaxActorId && !room_->player(p.actorId))
+              players.push_back({p.actorId, p.nickname, p.userId, p.actorId == m.actorId});
+          if (!room_->player(m.actorId)) players.push_back({m.actorId, nickname_, {}, true});
+          const std::size_t limit = std::max<std::size_t>(1, m.maxPlayers);
+          for (std::size_t i = players.size(); i-- > 0 && players.size() > limit;)
+            if (!players[i].isLocal) players.erase(players.begin() + static_cast<std::ptrdiff_t>(i));
           nextViewNumber_ = 1;
           inLobby_ = false;
           state_ = leaveAfterJoin_ ? State::Leaving : State::InRoom;
@@ -606,7 +615,10 @@ const Player* NetworkClient::callSender() const {
 }
 
 void NetworkClient::onCall(const proto::Call& m) {
-  if (!room_) return;
+  // Calls come from members of the room. The sender ran a call for everyone at once, and one for
+  // the others is not its own: only the sets relayed back to the sender reach it again.
+  if (!room_ || !room_->player(m.sender)) return;
+  if (m.sender == localActor_ && !proto::echoesToSender(m.target)) return;
   NetworkView* v = findView(m.viewId);
   if (!v) return;  // its object has gone, or never came
   std::vector<Value> args(m.args.begin(), m.args.end());
@@ -682,7 +694,10 @@ void NetworkClient::networkSend(World&) {
 // ---- keep-alive and waiting ------------------------------------------------------------------
 
 void NetworkClient::setKeepAliveInBackground(float seconds) {
-  keepAliveSeconds_ = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+  {
+    std::lock_guard lock(hostMutex_);  // the keep-alive thread reads it
+    keepAliveSeconds_ = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+  }
   if (keepAliveSeconds_ > 0 && !keepAliveThread_.joinable()) keepAliveThread_ = std::thread([this] { keepAliveLoop(); });
 }
 

@@ -1,15 +1,101 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <thread>
 
 #include "RawClient.h"
 #include "server/Server.h"
 
 namespace server {
 namespace {
+
+// A UDP relay between one client and the server that drops the client's datagrams holding the
+// last fragment of a packet (told apart by its length of one byte), so that no packet it sends
+// in fragments is ever whole at the server.
+class FragmentEater {
+ public:
+  explicit FragmentEater(std::uint16_t serverPort) {
+    front_ = socket(AF_INET, SOCK_DGRAM, 0);
+    back_ = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(front_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(front_, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    a.sin_port = htons(serverPort);
+    connect(back_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~FragmentEater() {
+    stop_ = true;
+    thread_.join();
+    close(front_);
+    close(back_);
+  }
+  std::uint16_t port = 0;
+  std::atomic<int> eaten{0};
+
+ private:
+  static std::uint16_t read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+  static bool holdsLastFragment(const std::uint8_t* d, std::size_t n) {
+    if (n < 2) return false;
+    std::size_t pos = (read16(d) & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+    while (pos + 4 <= n) {
+      const std::uint8_t number = d[pos] & ENET_PROTOCOL_COMMAND_MASK;
+      const std::size_t size = enet_protocol_command_size(number);
+      if (size == 0 || pos + size > n) return false;
+      std::size_t data = 0;
+      switch (number) {
+        case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: data = read16(d + pos + 4); break;
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+        case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT: data = read16(d + pos + 6); break;
+        case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+          if (read16(d + pos + 6) == 1) return true;
+          data = read16(d + pos + 6);
+          break;
+        default: break;
+      }
+      pos += size + data;
+    }
+    return false;
+  }
+  void run() {
+    sockaddr_in client{};
+    socklen_t clientLen = 0;
+    std::vector<std::uint8_t> buf(65536);
+    while (!stop_) {
+      pollfd fds[2] = {{front_, POLLIN, 0}, {back_, POLLIN, 0}};
+      if (poll(fds, 2, 5) <= 0) continue;
+      if (fds[0].revents & POLLIN) {
+        clientLen = sizeof client;
+        const ssize_t n = recvfrom(front_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&client), &clientLen);
+        if (n > 0 && holdsLastFragment(buf.data(), static_cast<std::size_t>(n)))
+          ++eaten;
+        else if (n > 0)
+          send(back_, buf.data(), static_cast<std::size_t>(n), 0);
+      }
+      if ((fds[1].revents & POLLIN) && clientLen > 0) {
+        const ssize_t n = recv(back_, buf.data(), buf.size(), 0);
+        if (n > 0) sendto(front_, buf.data(), static_cast<std::size_t>(n), 0, reinterpret_cast<sockaddr*>(&client), clientLen);
+      }
+    }
+  }
+  int front_ = -1, back_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 using test::RawClient;
 using proto::DisconnectReason;
@@ -165,6 +251,67 @@ TEST_F(ServerTest, AFullEventCacheRefusesTheEventNotTheRoom) {
   EXPECT_EQ(a.count<proto::Refused>(), 2);
 }
 
+// A client that takes in nothing of what it is sent (here: never reads its socket, so never
+// acknowledges) while asking for more is cut off once the server holds too much for it; a
+// joiner that reads gets the same cache and stays.
+TEST_F(ServerTest, AClientThatFallsTooFarBehindIsCutOffWhileReadersStay) {
+  ServerOptions o;
+  o.limits.maxBacklogBytes = 64 * 1024;
+  start(o);
+  RawClient a(port());
+  ASSERT_TRUE(a.enter("r", true));
+  const std::int32_t view = proto::kViewIdsPerPlayer + 1;
+  a.send(proto::Instantiate{0, "PP", {}, {}, 0, {view}});
+  // Some 40 KB of buffered calls: below the bound once, above it twice.
+  for (int i = 0; i < 40; ++i)
+    a.send(proto::Call{0, view, "m", proto::CallTarget::OthersBuffered, {std::string(1000, 'x')}});
+  a.send(proto::StatsRequest{});
+  ASSERT_TRUE(a.waitFor<proto::Stats>());
+
+  RawClient reader(port()), rogue(port());
+  ASSERT_TRUE(reader.enter("", false));
+  ASSERT_TRUE(rogue.enter("", false));
+  std::vector<std::uint8_t> again;
+  for (int i = 0; i < 3; ++i) {
+    proto::encode(proto::JoinRoom{"r", "rogue"}, again);
+    proto::encode(proto::LeaveRoom{}, again);
+  }
+  rogue.sendBytes(again);  // sent, and from now on not read
+  reader.send(proto::JoinRoom{"r", "reader"});
+  ASSERT_TRUE(reader.waitFor<proto::Call>(40));
+  // The rogue's requests reached the server before the reader's; it reads again only now.
+  ASSERT_TRUE(rogue.waitDisconnected());
+  EXPECT_EQ(rogue.reason, static_cast<std::uint32_t>(DisconnectReason::RuleBroken));
+  a.send(proto::Call{0, view, "B", proto::CallTarget::Others, {std::int32_t{1}}});
+  ASSERT_TRUE(reader.pumpUntil([&] { return reader.last<proto::Call>()->method == "B"; }));
+  EXPECT_FALSE(reader.disconnected);
+  EXPECT_FALSE(a.disconnected);
+}
+
+// A client that sends datagrams in fragments and keeps the last one back is cut off once the
+// server holds too much of them, while the room plays on.
+TEST_F(ServerTest, AClientThatHoldsBackFragmentsIsCutOff) {
+  ServerOptions o;
+  o.limits.maxIncompleteBytes = 256 * 1024;
+  start(o);
+  RawClient a(port());
+  ASSERT_TRUE(a.enter("r", true));
+  FragmentEater eater(port());
+  RawClient rogue(eater.port);
+  ASSERT_TRUE(rogue.enter("r", false));
+  // Forty datagrams of eight full fragments and one of a single byte, none of them ever whole.
+  constexpr std::size_t kFragment = ENET_HOST_DEFAULT_MTU - sizeof(ENetProtocolHeader) - sizeof(ENetProtocolSendFragment);
+  for (int i = 0; i < 40; ++i) rogue.sendBytes(std::vector<std::uint8_t>(8 * kFragment + 1, 0x55), proto::kReliableChannel, false);
+  rogue.flush();
+  ASSERT_TRUE(rogue.waitDisconnected());
+  EXPECT_EQ(rogue.reason, static_cast<std::uint32_t>(DisconnectReason::RuleBroken));
+  EXPECT_GT(eater.eaten.load(), 0);
+  ASSERT_TRUE(a.waitFor<proto::PlayerLeft>());
+  a.send(proto::StatsRequest{});
+  ASSERT_TRUE(a.waitFor<proto::Stats>());
+  EXPECT_FALSE(a.disconnected);
+}
+
 TEST_F(ServerTest, NamesWithControlCharactersAreRefused) {
   start();
   RawClient a(port());
@@ -310,38 +457,41 @@ TEST_F(ServerTest, ALateJoinerGetsTheWholeCacheBeforeLiveCallsOfTheSamePass) {
   for (const auto& d : late.datagrams) EXPECT_LE(d.bytes, proto::kBatchLimit);
 }
 
-// The program: one line when ready, a clean stop on SIGTERM.
-TEST(ServerProgram, PrintsItsAddressAnswersAndStopsOnSigterm) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    execl(BLEEDOUT_SERVER_PATH, "bleedout-server", "--bind", "127.0.0.1", "--port", "0", nullptr);
-    _exit(127);
+// The program: one line when ready, a clean stop on SIGTERM and on SIGINT.
+TEST(ServerProgram, PrintsItsAddressAnswersAndStopsOnASignal) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      execl(BLEEDOUT_SERVER_PATH, "bleedout-server", "--bind", "127.0.0.1", "--port", "0", nullptr);
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* f = fdopen(out[0], "r");
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+    unsigned port = 0;
+    ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%u", &port), 1) << line;
+    {
+      RawClient a(static_cast<std::uint16_t>(port));
+      ASSERT_TRUE(a.enter("", false));
+      a.send(proto::StatsRequest{});
+      ASSERT_TRUE(a.waitFor<proto::Stats>());
+      kill(pid, signal);
+      ASSERT_TRUE(a.waitDisconnected());
+      EXPECT_EQ(a.reason, static_cast<std::uint32_t>(DisconnectReason::ServerClosing));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fclose(f);
   }
-  close(out[1]);
-  FILE* f = fdopen(out[0], "r");
-  char line[256] = {};
-  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
-  unsigned port = 0;
-  ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%u", &port), 1) << line;
-  {
-    RawClient a(static_cast<std::uint16_t>(port));
-    ASSERT_TRUE(a.enter("", false));
-    a.send(proto::StatsRequest{});
-    ASSERT_TRUE(a.waitFor<proto::Stats>());
-    kill(pid, SIGTERM);
-    ASSERT_TRUE(a.waitDisconnected());
-    EXPECT_EQ(a.reason, static_cast<std::uint32_t>(DisconnectReason::ServerClosing));
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  fclose(f);
 }
 
 }  // namespace

@@ -37,10 +37,15 @@ TEST_F(NetTest, AUserBeyondTheLimitIsToldTheCause) {
   ASSERT_TRUE(until([&] { return !c.listener->events.empty(); }));
   EXPECT_EQ(c.listener->events, std::vector<std::string>{"disconnected 12"});
   EXPECT_FALSE(c.net.isConnected());
-  // Once a place is free, the same client gets in.
+  // Once a place is free, the same client gets in. b reports its own disconnect at once; the
+  // place is free when the server has seen the goodbye, which a asks it about.
   b.net.disconnect();
-  ASSERT_TRUE(until([&] { return b.listener->saw("disconnected 0"); }));
-  frames(10);
+  std::optional<proto::Stats> stats;
+  int round = 0;
+  ASSERT_TRUE(until([&] {
+    if (round++ % 10 == 0) a.net.requestStats([&](const proto::Stats& s) { stats = s; });
+    return stats && stats->users == 1;
+  }));
   ASSERT_TRUE(c.net.reconnect());
   ASSERT_TRUE(until([&] { return c.net.isConnected(); }));
 }
@@ -454,14 +459,15 @@ TEST_F(NetTest, AClientThatStopsAnsweringIsDroppedLikeALeave) {
   Peer& b = *peers_[1];
   const int id = spawn(b)->getComponent<NetworkView>()->viewId();
   ASSERT_TRUE(until([&] { return a.net.findView(id) != nullptr; }));
-  // Only a steps from now on: b's socket goes unserviced.
+  // Only a steps from now on: b's socket goes unserviced. b's socket stays readable, so the
+  // network's wait between steps would not pause: a paces its frames instead.
   World* onlyA[] = {&a.world};
-  ASSERT_TRUE(stepUntil(onlyA, [&] { return a.listener->saw("player left b"); }));
+  ASSERT_TRUE(stepUntil(onlyA, [&] { return a.listener->saw("player left b"); }, pacedSteps()));
   stepFrames(onlyA, 2);
   EXPECT_EQ(a.net.findView(id), nullptr);
 }
 
-TEST_F(NetTest, BackgroundKeepAliveCarriesTheConnectionThroughAStall) {
+TEST_F(NetTest, BackgroundKeepAliveCarriesTheConnectionThroughAStallForItsSeconds) {
   server::ServerOptions o;
   o.timeoutSeconds = 0.5;
   ASSERT_TRUE(roomOfTwo(o));
@@ -474,18 +480,24 @@ TEST_F(NetTest, BackgroundKeepAliveCarriesTheConnectionThroughAStall) {
   World* onlyA[] = {&a.world};
   const auto stallEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
   bool called = false;
-  stepUntil(onlyA, [&] {
-    if (!called) {
-      WorldScope s(a.world);
-      called = a.net.findView(id)->rpc("Hit", CallTarget::Others, 7.0f);
-    }
-    return std::chrono::steady_clock::now() > stallEnd;
-  });
+  stepUntil(
+      onlyA,
+      [&] {
+        if (!called) {
+          WorldScope s(a.world);
+          called = a.net.findView(id)->rpc("Hit", CallTarget::Others, 7.0f);
+        }
+        return std::chrono::steady_clock::now() > stallEnd;
+      },
+      pacedSteps());
   EXPECT_FALSE(a.listener->saw("player left b"));
   EXPECT_TRUE(linesOf("b:").empty());  // nothing is delivered off the main thread
   ASSERT_TRUE(until([&] { return !linesOf("b:body.").empty(); }));
   EXPECT_EQ(linesOf("b:body."), std::vector<std::string>{"b:body.Hit(7)<-1"});
   EXPECT_TRUE(b.net.inRoom());
+  // With a shorter keep-alive, a stall for good keeps the connection a while, then lets it go.
+  b.net.setKeepAliveInBackground(0.4f);
+  ASSERT_TRUE(stepUntil(onlyA, [&] { return a.listener->saw("player left b"); }, pacedSteps()));
 }
 
 TEST_F(NetTest, RoomMessagesWaitForASceneLoadedThroughTheClient) {
