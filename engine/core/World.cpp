@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -346,6 +347,20 @@ void World::destroyNow(GameObject& root) {
   for (Component* c : comps) {
     scheduler_.forget(*c);  // a destroy hook may have started something
     removeFromHookLists(*c);
+  }
+  // The hooks may have changed the dying hierarchy: a child added under it goes with it (hooks
+  // and all), a child moved out of it still goes and must leave its new parent.
+  const std::unordered_set<const GameObject*> dying(nodes.begin(), nodes.end());
+  for (GameObject* n : nodes) {
+    std::vector<GameObject*> added;
+    for (Transform* c : n->transform().children_)
+      if (!dying.count(&c->gameObject())) added.push_back(&c->gameObject());
+    for (GameObject* a : added) destroyNow(*a);
+    Transform* p = n->transform().parent_;
+    if (n != &root && p && !dying.count(&p->gameObject())) {
+      std::erase(p->children_, &n->transform());
+      n->transform().parent_ = nullptr;
+    }
   }
   if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
   root.transform().parent_ = nullptr;
