@@ -511,7 +511,9 @@ void World::step(float unscaledDt) {
   time_.unscaledDeltaTime = unscaledDt;
   time_.unscaledTime += unscaledDt;
   const float scale = std::isfinite(time_.timeScale) && time_.timeScale > 0 ? time_.timeScale : 0;
-  time_.deltaTime = std::min(unscaledDt, time_.maximumDeltaTime) * scale;
+  // A stall costs at most maximumDeltaTime of game time (and of fixed steps), also when time
+  // runs faster than the wall.
+  time_.deltaTime = std::min(std::min(unscaledDt, time_.maximumDeltaTime) * scale, time_.maximumDeltaTime);
   time_.time += time_.deltaTime;
 
   for (auto& s : systems_) s->inputPoll(*this);           // 2

@@ -75,6 +75,7 @@ TEST(Frame, FixedStepsFollowScaledTime) {
       {0.02f, 0, {0, 0, 0}},              // paused
       {0.02f, 2, {2, 2, 2}},
       {5.0f, 1, {16, 17}},                // a stall: at most a third of a second of steps
+      {5.0f, 2, {16, 17}},                // also when time runs fast
   };
   for (const Case& c : cases) {
     World world;
