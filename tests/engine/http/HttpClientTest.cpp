@@ -50,6 +50,13 @@ class LoopbackServer {
         return sink.write(block.data(), block.size());
       });
     });
+    // Announces more than it sends, then drops the connection.
+    server_.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(1000, "text/plain", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        if (offset > 0) return false;
+        return sink.write("partial", 7);
+      });
+    });
     server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("/text");
     });
@@ -149,6 +156,7 @@ TEST_F(HttpTest, FailuresEndWithKindAndText) {
       {server.url("/big"), Error::BodyTooLarge, 200},
       {server.url("/big-chunked"), Error::BodyTooLarge, 200},
       {"http://127.0.0.1:" + std::to_string(closedPort()) + "/text", Error::Connection, 0},
+      {server.url("/cut"), Error::Read, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
