@@ -333,38 +333,48 @@ void World::destroyNow(GameObject& root) {
   WorldScope scope(*this);
   std::vector<GameObject*> nodes;
   collect(root, nodes, false);
-  for (GameObject* n : nodes) n->destroying_ = true;
-  std::vector<Component*> comps;
-  for (GameObject* n : nodes)
-    for (auto& c : n->components_) comps.push_back(c.get());
-  for (Component* c : comps) {
-    c->destroying_ = true;
-    scheduler_.forget(*c);
-    disableComponent(*c);
-  }
-  for (Component* c : comps)
-    if (c->created_) c->onDestroy();
-  for (Component* c : comps) {
-    scheduler_.forget(*c);  // a destroy hook may have started something
-    removeFromHookLists(*c);
-  }
-  // The hooks may have changed the dying hierarchy: a child added under it goes with it (hooks
-  // and all), a child moved out of it still goes and must leave its new parent.
-  const std::unordered_set<const GameObject*> dying(nodes.begin(), nodes.end());
-  for (GameObject* n : nodes) {
-    std::vector<GameObject*> added;
-    for (Transform* c : n->transform().children_)
-      if (!dying.count(&c->gameObject())) added.push_back(&c->gameObject());
-    for (GameObject* a : added) destroyNow(*a);
-    Transform* p = n->transform().parent_;
-    if (n != &root && p && !dying.count(&p->gameObject())) {
-      std::erase(p->children_, &n->transform());
-      n->transform().parent_ = nullptr;
+  std::unordered_set<const GameObject*> dying(nodes.begin(), nodes.end());
+  // The hooks may add children under the dying objects (or move objects there): they go too.
+  auto takeAddedChildren = [&] {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      for (Transform* c : nodes[i]->transform().children_)
+        if (dying.insert(&c->gameObject()).second) nodes.push_back(&c->gameObject());
+    for (GameObject* n : nodes) n->destroying_ = true;
+  };
+  // Components that the hooks add end the same way, in later rounds.
+  std::unordered_set<const Component*> ended;
+  for (int round = 0; round < 16; ++round) {
+    takeAddedChildren();
+    std::vector<Component*> comps;
+    for (GameObject* n : nodes)
+      for (auto& c : n->components_)
+        if (!ended.count(c.get())) comps.push_back(c.get());
+    if (comps.empty()) break;
+    ended.insert(comps.begin(), comps.end());
+    for (Component* c : comps) {
+      c->destroying_ = true;
+      scheduler_.forget(*c);
+      disableComponent(*c);
     }
+    for (Component* c : comps)
+      if (c->created_) c->onDestroy();
   }
-  if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
-  root.transform().parent_ = nullptr;
-  for (GameObject* n : nodes) n->transform().children_.clear();
+  // Hooks that never stop adding: what they added last goes without its hooks. Nothing may keep
+  // a pointer to what goes now.
+  takeAddedChildren();
+  for (GameObject* n : nodes)
+    for (auto& c : n->components_) {
+      c->destroying_ = true;
+      scheduler_.forget(*c);
+      removeFromHookLists(*c);
+    }
+  // A dying object that a hook moved under a living one still goes, and leaves that parent.
+  for (GameObject* n : nodes) {
+    Transform* p = n->transform().parent_;
+    if (p && !dying.count(&p->gameObject())) std::erase(p->children_, &n->transform());
+    n->transform().parent_ = nullptr;
+    n->transform().children_.clear();
+  }
   for (GameObject* n : nodes) {
     std::size_t slot = n->slot_;
     std::unique_ptr<GameObject> dead = std::move(objects_[slot]);

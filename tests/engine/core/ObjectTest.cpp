@@ -92,6 +92,28 @@ TEST_F(Objects, DestroyHooksThatChangeTheDyingHierarchyLeaveNoDanglingParent) {
   world.step(0.01f);
 }
 
+// A destroy hook that adds a component to its dying object: the added one ends with it, with
+// its own disable and destroy hooks, and no later frame calls it.
+TEST_F(Objects, ComponentAddedByADestroyHookEndsWithItsObject) {
+  struct Adder : Recorder {
+    using Recorder::Recorder;
+    void onDestroy() override {
+      note("destroy");
+      gameObject().addComponent<Recorder>(journal_, "late");
+    }
+  };
+  GameObject& o = world.createObject("o");
+  o.addComponent<Adder>(j, "a");
+  world.step(0.01f);
+  j->clear();
+  world.destroy(o);
+  world.step(0.01f);
+  world.step(0.01f);
+  EXPECT_EQ(*j, (std::vector<std::string>{"a:fixed", "a:update", "a:late", "a:disable", "a:destroy", "late:create",
+                                          "late:enable", "late:disable", "late:destroy"}));
+  EXPECT_EQ(world.objectCount(), 0u);
+}
+
 TEST_F(Objects, DelayedAndComponentDestruction) {
   GameObject& o = world.createObject("o");
   Ref<Recorder> a(o.addComponent<Recorder>(j, "a"));
