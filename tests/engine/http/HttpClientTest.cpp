@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,6 +138,24 @@ TEST_F(HttpTest, OkBodyArrivesExactlyAsSent) {
   EXPECT_EQ(r.text, "69\n");
   EXPECT_EQ(r.kind, Error::None);
   EXPECT_TRUE(r.error.empty());
+}
+
+// A proxy set in the environment (as on many build machines) cannot reach this machine's
+// loopback, so loopback addresses are fetched directly.
+TEST_F(HttpTest, LoopbackIsFetchedDirectlyWhateverProxyTheEnvironmentNames) {
+  const char* names[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+  std::vector<std::optional<std::string>> saved;
+  const std::string deadProxy = "http://127.0.0.1:" + std::to_string(closedPort());
+  for (const char* n : names) {
+    const char* v = std::getenv(n);
+    saved.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+    ::setenv(n, deadProxy.c_str(), 1);
+  }
+  Result r = fetch(server.url("/text"));
+  for (std::size_t i = 0; i < saved.size(); ++i)
+    saved[i] ? ::setenv(names[i], saved[i]->c_str(), 1) : ::unsetenv(names[i]);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.text, "69\n");
 }
 
 TEST_F(HttpTest, BodyOfExactlyTheLimitIsAccepted) {
