@@ -490,7 +490,9 @@ void World::runHook(int hook) {
 
 void World::fixedSteps(float scaledDt) {
   fixedAccumulator_ += scaledDt;
-  const double step = time_.fixedDeltaTime > 0 ? time_.fixedDeltaTime : 0.02;
+  // A tiny (or nonsensical) step must not turn one frame into millions of steps.
+  constexpr double kMinFixedStep = 1e-4;
+  const double step = !(time_.fixedDeltaTime > 0) ? 0.02 : std::max<double>(time_.fixedDeltaTime, kMinFixedStep);
   const float frameDelta = time_.deltaTime;
   while (fixedAccumulator_ + 1e-7 >= step) {
     fixedAccumulator_ -= step;

@@ -98,6 +98,19 @@ TEST(Frame, FixedStepsFollowScaledTime) {
   }
 }
 
+TEST(Frame, FixedStepLengthIsBoundedBelow) {
+  struct Case {
+    float fixedDeltaTime;
+    int steps;  // in one frame of 0.02 s
+  } cases[] = {{1.0f / 64, 1}, {0.001f, 20}, {1e-12f, 200}, {0, 1}, {-1, 1}};
+  for (const Case& c : cases) {
+    World world;
+    world.time().fixedDeltaTime = c.fixedDeltaTime;
+    world.step(0.02f);
+    EXPECT_EQ(world.time().fixedStepCount, static_cast<std::uint64_t>(c.steps)) << c.fixedDeltaTime;
+  }
+}
+
 TEST(Frame, ComponentCreatedDuringFrameGetsStartBeforeItsFirstUpdate) {
   World world;
   auto j = makeJournal();
