@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -332,24 +333,48 @@ void World::destroyNow(GameObject& root) {
   WorldScope scope(*this);
   std::vector<GameObject*> nodes;
   collect(root, nodes, false);
-  for (GameObject* n : nodes) n->destroying_ = true;
-  std::vector<Component*> comps;
+  std::unordered_set<const GameObject*> dying(nodes.begin(), nodes.end());
+  // The hooks may add children under the dying objects (or move objects there): they go too.
+  auto takeAddedChildren = [&] {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      for (Transform* c : nodes[i]->transform().children_)
+        if (dying.insert(&c->gameObject()).second) nodes.push_back(&c->gameObject());
+    for (GameObject* n : nodes) n->destroying_ = true;
+  };
+  // Components that the hooks add end the same way, in later rounds.
+  std::unordered_set<const Component*> ended;
+  for (int round = 0; round < 16; ++round) {
+    takeAddedChildren();
+    std::vector<Component*> comps;
+    for (GameObject* n : nodes)
+      for (auto& c : n->components_)
+        if (!ended.count(c.get())) comps.push_back(c.get());
+    if (comps.empty()) break;
+    ended.insert(comps.begin(), comps.end());
+    for (Component* c : comps) {
+      c->destroying_ = true;
+      scheduler_.forget(*c);
+      disableComponent(*c);
+    }
+    for (Component* c : comps)
+      if (c->created_) c->onDestroy();
+  }
+  // Hooks that never stop adding: what they added last goes without its hooks. Nothing may keep
+  // a pointer to what goes now.
+  takeAddedChildren();
   for (GameObject* n : nodes)
-    for (auto& c : n->components_) comps.push_back(c.get());
-  for (Component* c : comps) {
-    c->destroying_ = true;
-    scheduler_.forget(*c);
-    disableComponent(*c);
+    for (auto& c : n->components_) {
+      c->destroying_ = true;
+      scheduler_.forget(*c);
+      removeFromHookLists(*c);
+    }
+  // A dying object that a hook moved under a living one still goes, and leaves that parent.
+  for (GameObject* n : nodes) {
+    Transform* p = n->transform().parent_;
+    if (p && !dying.count(&p->gameObject())) std::erase(p->children_, &n->transform());
+    n->transform().parent_ = nullptr;
+    n->transform().children_.clear();
   }
-  for (Component* c : comps)
-    if (c->created_) c->onDestroy();
-  for (Component* c : comps) {
-    scheduler_.forget(*c);  // a destroy hook may have started something
-    removeFromHookLists(*c);
-  }
-  if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
-  root.transform().parent_ = nullptr;
-  for (GameObject* n : nodes) n->transform().children_.clear();
   for (GameObject* n : nodes) {
     std::size_t slot = n->slot_;
     std::unique_ptr<GameObject> dead = std::move(objects_[slot]);
@@ -465,7 +490,9 @@ void World::runHook(int hook) {
 
 void World::fixedSteps(float scaledDt) {
   fixedAccumulator_ += scaledDt;
-  const double step = time_.fixedDeltaTime > 0 ? time_.fixedDeltaTime : 0.02;
+  // A tiny (or nonsensical) step must not turn one frame into millions of steps.
+  constexpr double kMinFixedStep = 1e-4;
+  const double step = !(time_.fixedDeltaTime > 0) ? 0.02 : std::max<double>(time_.fixedDeltaTime, kMinFixedStep);
   const float frameDelta = time_.deltaTime;
   while (fixedAccumulator_ + 1e-7 >= step) {
     fixedAccumulator_ -= step;
@@ -496,7 +523,9 @@ void World::step(float unscaledDt) {
   time_.unscaledDeltaTime = unscaledDt;
   time_.unscaledTime += unscaledDt;
   const float scale = std::isfinite(time_.timeScale) && time_.timeScale > 0 ? time_.timeScale : 0;
-  time_.deltaTime = std::min(unscaledDt, time_.maximumDeltaTime) * scale;
+  // A stall costs at most maximumDeltaTime of game time (and of fixed steps), also when time
+  // runs faster than the wall.
+  time_.deltaTime = std::min(std::min(unscaledDt, time_.maximumDeltaTime) * scale, time_.maximumDeltaTime);
   time_.time += time_.deltaTime;
 
   for (auto& s : systems_) s->inputPoll(*this);           // 2

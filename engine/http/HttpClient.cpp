@@ -107,6 +107,21 @@ Result outcome(RequestState& s, CURLcode code) {
   }
 }
 
+// Whether the address names this machine. Such requests never go through a proxy from the
+// environment: a proxy elsewhere cannot reach our loopback (the game's own text server).
+bool isLoopback(const std::string& url) {
+  CURLU* u = curl_url();
+  if (!u) return false;
+  char* host = nullptr;
+  std::string h;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK && curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host)
+    h = host;
+  curl_free(host);
+  curl_url_cleanup(u);
+  std::transform(h.begin(), h.end(), h.begin(), [](unsigned char c) { return std::tolower(c); });
+  return h == "localhost" || h.starts_with("127.") || h == "[::1]";
+}
+
 void release(CURLM* multi, RequestState& s) {
   if (!s.easy) return;
   curl_multi_remove_handle(multi, s.easy);
@@ -212,6 +227,7 @@ Request HttpClient::get(std::string url) {
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(limit * 1000)));
   curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  if (isLoopback(s->url)) curl_easy_setopt(e, CURLOPT_PROXY, "");
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, s.get());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s->errorBuffer);

@@ -213,15 +213,21 @@ void Animator::advanceLayer(int layer, float dt, std::vector<PendingEvent>& even
     l.time = end;
     return;
   }
-  // Looping: each cycle crossed fires its events in time order.
-  auto first = static_cast<long long>(std::floor(from / len));
-  auto last = static_cast<long long>(std::floor(to / len));
-  if (last - first >= kMaxCyclesPerStep) first = last - kMaxCyclesPerStep + 1;
+  // Looping: each cycle crossed fires its events in time order. Cycle numbers stay doubles:
+  // a huge step has more of them than an integer holds.
+  const double first = std::floor(from / len);
+  const double crossed = std::floor(to / len) - first;
   std::vector<const AnimationEvent*> sorted = byTime(s);
-  for (long long k = first; k <= last; ++k) {
-    for (const AnimationEvent* e : sorted) {
-      double t = static_cast<double>(k) * len + std::clamp<double>(e->time, 0, len);
-      if (reached(t, from, to)) events.push_back({e});
+  if (!(crossed < kMaxCyclesPerStep)) {
+    // Too many to replay: a bounded number of whole passes fire.
+    for (int k = 0; k < kMaxCyclesPerStep; ++k)
+      for (const AnimationEvent* e : sorted) events.push_back({e});
+  } else {
+    for (int k = 0; k <= static_cast<int>(crossed); ++k) {
+      for (const AnimationEvent* e : sorted) {
+        double t = (first + k) * len + std::clamp<double>(e->time, 0, len);
+        if (reached(t, from, to)) events.push_back({e});
+      }
     }
   }
   l.time = to;

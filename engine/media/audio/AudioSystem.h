@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/System.h"
@@ -34,9 +35,12 @@ class HeadlessAudioBackend : public AudioBackend {
  public:
   // The mixer's limit: whatever the gains asked, output never exceeds full scale.
   static constexpr float kMaxGain = 1.0f;
+  // A headless client may run for hours: the logs keep the most recent entries, at least half
+  // of this many, never more.
+  static constexpr std::size_t kLogLimit = 4096;
 
-  void play(const AudioPlay& play) override { log_.push_back(play); }
-  void stop(const std::string& object, double) override { stops_.push_back(object); }
+  void play(const AudioPlay& play) override { keep(log_, play); }
+  void stop(const std::string& object, double) override { keep(stops_, object); }
 
   const std::vector<AudioPlay>& log() const { return log_; }
   const std::vector<std::string>& stops() const { return stops_; }
@@ -48,6 +52,11 @@ class HeadlessAudioBackend : public AudioBackend {
   static float mixedGain(const AudioPlay& p);
 
  private:
+  template <class T>
+  static void keep(std::vector<T>& list, const T& entry) {
+    if (list.size() >= kLogLimit) list.erase(list.begin(), list.begin() + kLogLimit / 2);
+    list.push_back(entry);
+  }
   std::vector<AudioPlay> log_;
   std::vector<std::string> stops_;
 };

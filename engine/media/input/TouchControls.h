@@ -16,7 +16,11 @@ namespace engine {
 class InputRig : public Component {
  public:
   void setSwitch(KeyCode key, bool on) { switches_.set(key, on); }
-  bool switchOn(KeyCode key) const { return switches_.held.test(static_cast<int>(key)); }
+  // Codes outside the key codes are never on.
+  bool switchOn(KeyCode key) const {
+    const int i = static_cast<int>(key);
+    return i > 0 && i < kKeyCount && switches_.held.test(static_cast<std::size_t>(i));
+  }
   // A joystick's value, kept until changed.
   void setAxis(const std::string& name, float value) { axes_[name] = value; }
   // A track pad's movement, summed over the frame.

@@ -62,7 +62,9 @@ void ParticleSystem::emitOne() {
 }
 
 void ParticleSystem::emit(int count) {
-  for (int i = 0; i < count; ++i) emitOne();
+  // Only as many as the cap has room for: a huge count costs no more than a full system.
+  const int room = std::max(0, maxParticles) - particleCount();
+  for (int i = 0; i < std::min(count, room); ++i) emitOne();
 }
 
 void ParticleSystem::simulate(float dt, ParticleCollisionQuery* query) {
@@ -104,17 +106,18 @@ void ParticleSystem::simulate(float dt, ParticleCollisionQuery* query) {
     const float to = run_.cycleTime + dt;
     // Bursts whose time falls in [from, to), cycle by cycle; a long step in a short looping
     // cycle replays a bounded number of cycles.
-    const int cycles = loop ? std::min(static_cast<int>(to / length), kMaxCyclesPerStep) : 0;
+    const int cycles = loop ? static_cast<int>(std::min<double>(to / length, kMaxCyclesPerStep)) : 0;
     for (int k = 0; k <= cycles; ++k)
       for (const Burst& b : bursts) {
         float t = static_cast<float>(k) * length + std::clamp(b.time, 0.0f, length);
         if (t >= from && t < to) emit(b.count);
       }
     run_.emitDebt += std::max(0.0f, finiteOr(rateOverTime, 0)) * std::min(dt, loop ? dt : std::max(0.0f, length - run_.cycleTime));
-    // The tolerance keeps rounding in the summed frame times from losing a particle.
-    int n = static_cast<int>(run_.emitDebt + 1e-4f);
-    run_.emitDebt -= static_cast<float>(n);
-    emit(n);
+    // The tolerance keeps rounding in the summed frame times from losing a particle. What is
+    // due may exceed any count (a huge rate); the cap takes what fits.
+    const double due = std::floor(static_cast<double>(run_.emitDebt) + 1e-4);
+    run_.emitDebt -= static_cast<float>(due);
+    emit(static_cast<int>(std::min(due, static_cast<double>(std::max(0, maxParticles)))));
     run_.cycleTime = loop ? std::fmod(to, length) : std::min(to, length);
     if (!loop && run_.cycleTime >= length && run_.particles.empty()) run_.playing = false;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Recorder.h"
+#include "engine/core/Application.h"
 #include "engine/core/Stepping.h"
 
 namespace engine::test {
@@ -75,6 +76,7 @@ TEST(Frame, FixedStepsFollowScaledTime) {
       {0.02f, 0, {0, 0, 0}},              // paused
       {0.02f, 2, {2, 2, 2}},
       {5.0f, 1, {16, 17}},                // a stall: at most a third of a second of steps
+      {5.0f, 2, {16, 17}},                // also when time runs fast
   };
   for (const Case& c : cases) {
     World world;
@@ -93,6 +95,19 @@ TEST(Frame, FixedStepsFollowScaledTime) {
       got.push_back(fixed - before);
     }
     EXPECT_EQ(got, c.stepsPerFrame) << "dt " << c.dt << " scale " << c.timeScale;
+  }
+}
+
+TEST(Frame, FixedStepLengthIsBoundedBelow) {
+  struct Case {
+    float fixedDeltaTime;
+    int steps;  // in one frame of 0.02 s
+  } cases[] = {{1.0f / 64, 1}, {0.001f, 20}, {1e-12f, 200}, {0, 1}, {-1, 1}};
+  for (const Case& c : cases) {
+    World world;
+    world.time().fixedDeltaTime = c.fixedDeltaTime;
+    world.step(0.02f);
+    EXPECT_EQ(world.time().fixedStepCount, static_cast<std::uint64_t>(c.steps)) << c.fixedDeltaTime;
   }
 }
 
@@ -142,6 +157,30 @@ TEST(Frame, TimeAdvancesByScaledClampedDelta) {
   EXPECT_NEAR(world.time().time, 0.1 + 0.05 + 0.3333 * 0.5, 1e-5);
   EXPECT_NEAR(world.time().unscaledTime, 2.2, 1e-5);
   EXPECT_EQ(world.time().frameCount, 3u);
+}
+
+// The wall-clock loop: frames last at least the cap's budget (only a lower bound, which a loaded
+// machine can only lengthen), and a quit ends the loop after the frame that asked.
+TEST(Frame, WallClockLoopKeepsTheFrameCapAndEndsOnQuit) {
+  World world;
+  WorldScope scope(world);
+  struct Quitter : Component {
+    int frames = 0;
+    void onUpdate() override {
+      if (++frames == 3) world().app().quit();
+    }
+  };
+  auto& q = world.createObject("q").addComponent<Quitter>();
+  world.setTargetFrameRate(100);
+  world.run();
+  EXPECT_EQ(q.frames, 3);
+  EXPECT_EQ(world.time().frameCount, 3u);
+  EXPECT_GE(world.time().unscaledTime, 2 * 0.01 - 1e-4) << "frames two and three each follow a 10 ms budget";
+
+  World other;
+  int asked = 0;
+  other.run([&] { return ++asked <= 2; });
+  EXPECT_EQ(other.time().frameCount, 2u);
 }
 
 TEST(Stepping, StepsEveryWorldUntilTheConditionAndCallsTheHookBetween) {

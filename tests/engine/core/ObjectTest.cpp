@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "Recorder.h"
@@ -57,6 +58,60 @@ TEST_F(Objects, AStepThatDestroysItsOwnObjectFinishes) {
   world.step(0.01f);
   EXPECT_EQ(*j, (std::vector<std::string>{"s:start", "r:start", "s:after destroy, still me", "r:update", "s:late", "r:late",
                                           "s:disable", "r:disable", "s:destroy", "r:destroy"}));
+}
+
+// Destroy hooks that change the hierarchy being destroyed: a child added under the dying object
+// goes with it (its hooks run), a child moved out of it still goes and leaves its new parent.
+TEST_F(Objects, DestroyHooksThatChangeTheDyingHierarchyLeaveNoDanglingParent) {
+  struct Spawner : Recorder {
+    using Recorder::Recorder;
+    Ref<GameObject> keep;
+    Ref<GameObject> made;
+    void onDestroy() override {
+      note("destroy");
+      GameObject& effect = world().createObject("effect", &transform());
+      effect.addComponent<Recorder>(journal_, "effect");
+      made = Ref<GameObject>(effect);
+      if (GameObject* k = keep.get()) transform().child(0)->setParent(&k->transform());
+    }
+  };
+  GameObject& survivor = world.createObject("survivor");
+  GameObject& dying = world.createObject("dying");
+  GameObject& limb = world.createObject("limb", &dying.transform());
+  Ref<GameObject> rlimb(limb);
+  auto& s = dying.addComponent<Spawner>(j, "s");
+  s.keep = Ref<GameObject>(survivor);
+  j->clear();
+  world.destroy(dying);
+  world.step(0.01f);
+  EXPECT_EQ(world.objectCount(), 1u) << "only the survivor is left";
+  EXPECT_FALSE(rlimb);
+  EXPECT_EQ(survivor.transform().childCount(), 0) << "the moved child left its new parent when it went";
+  EXPECT_NE(std::find(j->begin(), j->end(), "effect:destroy"), j->end()) << "the added child's hooks ran";
+  survivor.transform().setPosition({1, 0, 0});
+  world.step(0.01f);
+}
+
+// A destroy hook that adds a component to its dying object: the added one ends with it, with
+// its own disable and destroy hooks, and no later frame calls it.
+TEST_F(Objects, ComponentAddedByADestroyHookEndsWithItsObject) {
+  struct Adder : Recorder {
+    using Recorder::Recorder;
+    void onDestroy() override {
+      note("destroy");
+      gameObject().addComponent<Recorder>(journal_, "late");
+    }
+  };
+  GameObject& o = world.createObject("o");
+  o.addComponent<Adder>(j, "a");
+  world.step(0.01f);
+  j->clear();
+  world.destroy(o);
+  world.step(0.01f);
+  world.step(0.01f);
+  EXPECT_EQ(*j, (std::vector<std::string>{"a:fixed", "a:update", "a:late", "a:disable", "a:destroy", "late:create",
+                                          "late:enable", "late:disable", "late:destroy"}));
+  EXPECT_EQ(world.objectCount(), 0u);
 }
 
 TEST_F(Objects, DelayedAndComponentDestruction) {

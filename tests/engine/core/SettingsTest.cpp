@@ -1,12 +1,14 @@
 #include "engine/core/Settings.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <random>
@@ -241,7 +243,21 @@ TEST(SettingsFile, FailingWriteKeepsMemoryAndOldFile) {
   EXPECT_EQ(readBytes(dir.path() / "plain"), "x");
 }
 
-// The child rewrites one self-describing value as fast as it can until it is killed.
+// Waits (up to a generous bound) until `count` bytes have come through the pipe.
+bool readBytesFrom(int fd, int count) {
+  for (int got = 0; got < count;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10'000) <= 0) return false;
+    char buffer[64];
+    const ssize_t n = ::read(fd, buffer, std::min<std::size_t>(sizeof buffer, static_cast<std::size_t>(count - got)));
+    if (n <= 0) return false;
+    got += static_cast<int>(n);
+  }
+  return true;
+}
+
+// The child rewrites one self-describing value as fast as it can until it is killed, and tells
+// the parent through a pipe of each write it has finished.
 std::string payload(int generation) {
   return std::to_string(generation) + ":" +
          std::string(100 + generation * 37 % 20000, static_cast<char>('a' + generation % 26));
@@ -256,15 +272,29 @@ TEST(SettingsFile, KillDuringWriteLeavesOldOrNewProfile) {
   int lastGeneration = -1;
   int kills = 0;
   for (int iteration = 0; iteration < 200; ++iteration) {
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(done[0]);
       log::setEnabled(false);
       auto s = Settings::openFile(file);
-      for (int g = lastGeneration + 1;; ++g) s->setString("payload", payload(g));
+      for (int g = lastGeneration + 1;; ++g) {
+        s->setString("payload", payload(g));
+        const char finished = 1;
+        if (::write(done[1], &finished, 1) != 1) ::_exit(1);
+      }
+    }
+    ::close(done[1]);
+    // Every fourth child first finishes a write, so the profile moves on however slow the
+    // disk; the kill then falls at a random moment of the writes that follow.
+    if (iteration % 4 == 0) {
+      ASSERT_TRUE(readBytesFrom(done[0], 1)) << "the writer never finished a write";
     }
     ::usleep(static_cast<useconds_t>(delayUs(rng)));
     ::kill(child, SIGKILL);
+    ::close(done[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     kills += WIFSIGNALED(status) ? 1 : 0;

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +50,13 @@ class LoopbackServer {
         }
         const std::string block(4096, 'y');
         return sink.write(block.data(), block.size());
+      });
+    });
+    // Announces more than it sends, then drops the connection.
+    server_.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(1000, "text/plain", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        if (offset > 0) return false;
+        return sink.write("partial", 7);
       });
     });
     server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
@@ -131,6 +140,24 @@ TEST_F(HttpTest, OkBodyArrivesExactlyAsSent) {
   EXPECT_TRUE(r.error.empty());
 }
 
+// A proxy set in the environment (as on many build machines) cannot reach this machine's
+// loopback, so loopback addresses are fetched directly.
+TEST_F(HttpTest, LoopbackIsFetchedDirectlyWhateverProxyTheEnvironmentNames) {
+  const char* names[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+  std::vector<std::optional<std::string>> saved;
+  const std::string deadProxy = "http://127.0.0.1:" + std::to_string(closedPort());
+  for (const char* n : names) {
+    const char* v = std::getenv(n);
+    saved.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+    ::setenv(n, deadProxy.c_str(), 1);
+  }
+  Result r = fetch(server.url("/text"));
+  for (std::size_t i = 0; i < saved.size(); ++i)
+    saved[i] ? ::setenv(names[i], saved[i]->c_str(), 1) : ::unsetenv(names[i]);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.text, "69\n");
+}
+
 TEST_F(HttpTest, BodyOfExactlyTheLimitIsAccepted) {
   Result r = fetch(server.url("/exact"));
   EXPECT_TRUE(r.ok) << r.error;
@@ -149,6 +176,7 @@ TEST_F(HttpTest, FailuresEndWithKindAndText) {
       {server.url("/big"), Error::BodyTooLarge, 200},
       {server.url("/big-chunked"), Error::BodyTooLarge, 200},
       {"http://127.0.0.1:" + std::to_string(closedPort()) + "/text", Error::Connection, 0},
+      {server.url("/cut"), Error::Read, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);

@@ -201,6 +201,15 @@ TEST_F(AnimatorTest, EventTimesFireOncePerPassAcrossLoops) {
     frames(c.frames, c.dt);
     EXPECT_EQ(listener.heard, c.heard);
   }
+  // A step of more cycles than can be counted: a bounded number of passes still fire.
+  anim.setController(bodyController());
+  anim.setBool("Run", true);
+  anim.play("Run", 0);
+  anim.speed = 1e30f;
+  listener.heard.clear();
+  frames(2);
+  EXPECT_GE(listener.heard.size(), 2u);
+  EXPECT_LE(listener.heard.size(), 2u * 64);
 }
 
 TEST_F(AnimatorTest, AnimationEventReachesADisabledComponent) {

@@ -53,6 +53,20 @@ TEST_F(AudioTest, OneShotsRecordTheVolumeScaleAsAsked) {
   EXPECT_EQ(source.volume(), 1.0f);
 }
 
+TEST_F(AudioTest, HeadlessLogKeepsTheLatestPlaysWithinItsLimit) {
+  const std::size_t limit = HeadlessAudioBackend::kLogLimit;
+  for (std::size_t i = 0; i < 3 * limit; ++i) {
+    source.playOneShot(blip, static_cast<float>(i));
+    source.stop();
+  }
+  EXPECT_LE(log.log().size(), limit);
+  EXPECT_GE(log.log().size(), limit / 2);
+  EXPECT_LE(log.stops().size(), limit);
+  EXPECT_EQ(log.log().back().volumeScale, static_cast<float>(3 * limit - 1)) << "the newest play is kept";
+  for (std::size_t i = 1; i < log.log().size(); ++i)
+    ASSERT_EQ(log.log()[i].volumeScale, log.log()[i - 1].volumeScale + 1) << "in the order played";
+}
+
 TEST_F(AudioTest, IsPlayingFollowsClipLengthAndPitch) {
   struct Case {
     float pitch;

@@ -187,6 +187,19 @@ TEST_F(RigTest, ToggleSwitchedOffFromCodeReleasesItsKey) {
   EXPECT_TRUE(input.getKey(KeyCode::LeftControl));
 }
 
+TEST_F(RigTest, KeysOutsideTheCodesAreIgnoredBySwitches) {
+  const KeyCode bad[] = {KeyCode::None, KeyCode::Count, static_cast<KeyCode>(250)};
+  for (KeyCode k : bad) {
+    rig.setSwitch(k, true);
+    EXPECT_FALSE(rig.switchOn(k));
+  }
+  auto& button = control("odd").addComponent<TouchButton>();
+  button.key = static_cast<KeyCode>(200);
+  tap(button.gameObject());
+  frame();
+  EXPECT_FALSE(rig.switchOn(button.key));
+}
+
 TEST_F(RigTest, ToggleIgnoresAReleaseAwayFromIt) {
   auto& toggle = control("toggle").addComponent<TouchToggle>();
   toggle.key = KeyCode::Q;

@@ -186,6 +186,8 @@ TEST_F(ParticleTest, EmissionOverTimeBurstsAndTheCap) {
       {0, {{0, 7}}, false, 1, 1000, 20, 7},     // a burst at the start, once
       {0, {{0, 7}}, true, 1, 1000, 15, 14},     // once a cycle: at 0 s and 1 s
       {0, {{0.55f, 3}}, true, 1, 1000, 6, 3},   // mid-cycle
+      {1e12f, {}, true, 5, 50, 1, 50},          // a rate beyond any count: the cap
+      {0, {{0, 2000000000}}, true, 5, 50, 1, 50},  // so is a burst
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "rate " << c.rate << " frames " << c.frames << " loop " << c.loop);
