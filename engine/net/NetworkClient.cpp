@@ -593,6 +593,12 @@ void NetworkClient::dropRoom() {
 
 bool NetworkClient::call(NetworkView& view, std::string_view method, CallTarget target, std::vector<Value> args) {
   if (!inRoom() || view.viewId_ <= 0 || static_cast<std::uint8_t>(target) >= proto::kCallTargetCount) return false;
+  // The service cuts off a client that sends a non-finite float, so such a call never leaves.
+  for (const Value& a : args)
+    if (const float* f = std::get_if<float>(&a); f && !std::isfinite(*f)) {
+      log::error("remote call '" + log::escape(method) + "' carries a non-finite number; not sent");
+      return false;
+    }
   proto::Call msg{0, view.viewId_, std::string(method), target, {}};
   msg.args.assign(args.begin(), args.end());
   if (!send(msg)) {
