@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/GameObject.h"
 #include "engine/media/anim/Animator.h"
@@ -14,6 +15,9 @@ namespace {
 // controller order: a bool or trigger as one byte (triggers always 0), a float or integer as
 // four bytes, little-endian.
 constexpr std::size_t kMaxParameters = 60;
+// The animator holds integers as floats, exactly only up to this magnitude; a larger one would
+// read back as another number, or as none an int can hold.
+constexpr std::int32_t kMaxExactInteger = 1 << 24;
 
 void put32(std::vector<std::uint8_t>& out, std::uint32_t u) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
@@ -61,6 +65,10 @@ void AnimatorSync::readSync(std::span<const std::uint8_t> data, double) {
   std::size_t at = 1;
   for (const AnimatorParameter& p : params) {
     if (p.type == AnimatorParameterType::Float && !std::isfinite(std::bit_cast<float>(get32(data, at)))) return;
+    if (p.type == AnimatorParameterType::Int) {
+      const auto v = static_cast<std::int32_t>(get32(data, at));
+      if (v > kMaxExactInteger || v < -kMaxExactInteger) return;
+    }
     if ((p.type == AnimatorParameterType::Bool || p.type == AnimatorParameterType::Trigger) && data[at] > 1) return;
     at += sizeOf(p.type);
   }
