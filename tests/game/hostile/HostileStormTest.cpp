@@ -205,13 +205,20 @@ class HostileStormTest : public GameTest {
     frames(30);
     return sent;
   }
+  // Alice (in skin 5) and Bob in a room, and Mallory on `catalog`, connected.
+  Client& honestPairAndMallory(const engine::Catalog& catalog) {
+    twoInARoom(5);
+    Client& mallory = addClient("Mallory", 0, 3, &catalog);
+    EXPECT_TRUE(connect(mallory));
+    return mallory;
+  }
 };
 
 TEST_F(HostileStormTest, HonestClientsStaySoundUnderAHostilePeer) {
-  ASSERT_NO_FATAL_FAILURE(twoInARoom(5));
+  Client& mallory = honestPairAndMallory(hostileCatalog());
+  ASSERT_FALSE(HasFatalFailure());
   Client& alice = *alice_;
   Client& bob = *bob_;
-  Client& mallory = addClient("Mallory", 0, 3, &hostileCatalog());
   ASSERT_TRUE(enterRoom(mallory));
   ASSERT_TRUE(until([&] { return bodyOf(alice, mallory) && bodyOf(bob, mallory); }))
       << "the forged body carries the game body's views";
@@ -245,10 +252,10 @@ TEST_F(HostileStormTest, HonestClientsStaySoundUnderAHostilePeer) {
       return bodyOf(alice, bob)->BodyAnimator->gameObject().getComponent<Footstep>()->stepClips();
     }), bobsStepsOnAlice);
     const std::size_t objects = alice.in([&] { return alice.world.objectCount(); });
-    if (round == 0)
-      objectsAfterFirst = objects;
-    else
+    if (round == 0) objectsAfterFirst = objects;
+    if (round == 1) {
       EXPECT_LE(objects, objectsAfterFirst + 4) << "a second storm leaves nothing more behind";
+    }
   }
 
   // The honest players still talk and see each other move.
@@ -272,6 +279,58 @@ TEST_F(HostileStormTest, HonestClientsStaySoundUnderAHostilePeer) {
   frames(30);
   expectSound(carol, "Carol");
   EXPECT_EQ(carol.in([&] { return bodyOf(carol, alice)->BodyRenderers[0]->sharedMaterial()->name(); }), alicesSkinOnBob);
+}
+
+// A menu with nothing but the chat's scene view, and the forged body: a member that only comes
+// and goes.
+const engine::Catalog& churnCatalog() {
+  static const engine::Catalog catalog = [] {
+    engine::Catalog c;
+    c.addScene(kMenuScene, "Empty", [](engine::World& w) {
+      w.createObject("Chat").addComponent<engine::net::NetworkView>().setViewId(kChatViewId);
+    });
+    c.addTemplate(kPlayerTemplateName, &buildForgedBody);
+    return c;
+  }();
+  return catalog;
+}
+
+TEST_F(HostileStormTest, AMemberComingAndGoingLeavesNothingBehind) {
+  Client& mallory = honestPairAndMallory(churnCatalog());
+  ASSERT_FALSE(HasFatalFailure());
+  Client& alice = *alice_;
+  Client& bob = *bob_;
+  std::size_t objectsHalfway = 0;
+  constexpr int kVisits = 12;
+  for (int visit = 1; visit <= kVisits; ++visit) {
+    SCOPED_TRACE(visit);
+    ASSERT_TRUE(mallory.in([&] { return mallory.net.joinRoom("ffa dm 1"); }));
+    ASSERT_TRUE(until([&] { return mallory.net.inRoom(); }));
+    mallory.in([&] {
+      ASSERT_TRUE(mallory.net.instantiate(kPlayerTemplateName, {0, 1, 0}, engine::Quat::identity()));
+      engine::net::NetworkView* chat = mallory.net.findView(kChatViewId);
+      ASSERT_TRUE(chat);
+      for (int i = 0; i < 20; ++i) chat->rpc("GetMessage", CallTarget::OthersBuffered, std::string(200, 'z'), i);
+    });
+    ASSERT_TRUE(until([&] { return bodyOf(alice, mallory) && bodyOf(bob, mallory); }));
+    ASSERT_TRUE(mallory.in([&] { return mallory.net.leaveRoom(false); }));
+    ASSERT_TRUE(until([&] {
+      return !mallory.net.inRoom() && mallory.net.isConnected() && alice.net.currentRoom()->playerCount() == 2 &&
+             bob.net.currentRoom()->playerCount() == 2;
+    }));
+    frames(2);
+    for (Client* c : {&alice, &bob}) {
+      EXPECT_EQ(c->in([&] { return c->world.findAll<NetworkPlayer>(true).size(); }), 2u) << "the visitor's body went";
+      ASSERT_TRUE(inGameWithBody(*c));
+    }
+    const std::size_t objects = alice.in([&] { return alice.world.objectCount(); });
+    if (visit == kVisits / 2) objectsHalfway = objects;
+    if (visit == kVisits) {
+      EXPECT_LE(objects, objectsHalfway + 4) << "the later visits leave nothing more behind";
+    }
+  }
+  expectSound(alice, "Alice");
+  expectSound(bob, "Bob");
 }
 
 }  // namespace
