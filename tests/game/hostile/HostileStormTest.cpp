@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/media/anim/Animator.h"
 #include "engine/media/ui/Graphic.h"
@@ -41,7 +42,7 @@ const std::vector<std::string> kMethods = {
     "CancelSearch"};
 
 const std::vector<std::string> kStrings = {
-    "", "Swing", "Stab", "Speed", std::string(1024, 'x'), "\xff\xfe", "\xc0\x80",
+    "", "Swing", "Stab", "Speed", std::string(1024, 'x'), std::string(1025, 'x'), "\xff\xfe", "\xc0\x80",
     "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82", std::string("a\0b", 3), "\n\r\t\x01\x7f",
     std::string(300, '\xff'), std::string(200, 'y') + "\xF0\x9F\x98\x80"};
 
@@ -74,7 +75,7 @@ class Storm {
   // Mostly short argument lists, the shapes the game's methods take among them; now and then
   // longer than the protocol carries.
   std::vector<Value> args() {
-    const int n = below(10) == 0 ? below(17) : below(3);
+    const int n = below(10) == 0 ? below(18) : below(3);
     std::vector<Value> out;
     for (int i = 0; i < n; ++i) out.push_back(value());
     return out;
@@ -169,8 +170,14 @@ class HostileStormTest : public GameTest {
     mallory.in([&] {
       std::vector<engine::net::NetworkView*> views = mallory.world.findAll<engine::net::NetworkView>(true);
       ASSERT_GT(views.size(), 3u * (2 + kForgedLimbs));
-      for (int i = 0; i < calls; ++i)
-        mallory.net.call(*s.pick(views), s.pick(kMethods), s.target(), s.args());
+      {
+        // What the protocol cannot carry is refused by the client library and logged.
+        engine::ScopedLogCapture refused;
+        for (int i = 0; i < calls; ++i)
+          mallory.net.call(*s.pick(views), s.pick(kMethods), s.target(), s.args());
+        EXPECT_TRUE(refused.contains(engine::LogLevel::Error, "non-finite"));
+        EXPECT_TRUE(refused.contains(engine::LogLevel::Error, "breaks the message limits"));
+      }
       // Lines in the shape the chat takes, with hostile texts and kinds.
       engine::net::NetworkView* chatView = mallory.net.findView(kChatViewId);
       ASSERT_TRUE(chatView);
