@@ -40,6 +40,20 @@ struct ServerCore::Room {
   std::int32_t nextActor = 1;
   std::vector<Cached> cache;
   std::size_t cacheBytes = 0;
+  // What each sender holds of the cache, so that one member cannot fill it for everyone.
+  struct Share {
+    std::size_t events = 0, bytes = 0;
+  };
+  std::unordered_map<std::int32_t, Share> shares;
+
+  void forget(const Cached& e) {
+    cacheBytes -= e.frame.size();
+    auto it = shares.find(e.sender);
+    if (it == shares.end()) return;
+    it->second.events -= 1;
+    it->second.bytes -= e.frame.size();
+    if (it->second.events == 0) shares.erase(it);
+  }
   std::unordered_map<std::int32_t, std::int32_t> views;  // view id -> owning actor
 };
 
@@ -268,7 +282,7 @@ void ServerCore::leaveRoom(Conn& c) {
   auto ownedByLeaver = [&](std::int32_t viewId) { return viewId != 0 && ownerOfViewId(viewId) == actor; };
   std::erase_if(room->cache, [&](const Room::Cached& e) {
     const bool drop = e.sender == actor || ownedByLeaver(e.viewId);
-    if (drop) room->cacheBytes -= e.frame.size();
+    if (drop) room->forget(e);
     return drop;
   });
   std::erase_if(room->views, [&](const auto& kv) { return kv.second == actor; });
@@ -299,11 +313,21 @@ void ServerCore::announceRoom(Region& region, const Room& room, bool removed) {
 bool ServerCore::cacheEvent(Room& room, Conn& sender, std::int32_t viewId, std::string method,
                             std::vector<std::uint8_t> frame) {
   const Limits& lim = options_.limits;
-  if (room.cache.size() >= lim.maxCacheEvents || room.cacheBytes + frame.size() > lim.maxCacheBytes) {
+  // Each member may fill its part of the room's cache (never less than the floor), so a member
+  // that buffers without end stops itself, not the joins and spawns of everyone else.
+  const std::size_t players = std::max<std::size_t>(room.maxPlayers, 1);
+  const std::size_t shareEvents = std::max(lim.maxCacheEvents / players, lim.minCacheShareEvents);
+  const std::size_t shareBytes = std::max(lim.maxCacheBytes / players, lim.minCacheShareBytes);
+  Room::Share& share = room.shares[sender.actor];
+  if (room.cache.size() >= lim.maxCacheEvents || room.cacheBytes + frame.size() > lim.maxCacheBytes ||
+      share.events >= shareEvents || share.bytes + frame.size() > shareBytes) {
+    if (share.events == 0) room.shares.erase(sender.actor);
     queue(sender, Refused{ErrorCode::CacheFull, "the room's event cache is full"});
     return false;
   }
   room.cacheBytes += frame.size();
+  share.events += 1;
+  share.bytes += frame.size();
   room.cache.push_back({sender.actor, viewId, std::move(method), std::move(frame)});
   return true;
 }
@@ -352,7 +376,7 @@ void ServerCore::onRemoveCalls(Conn& c, const RemoveCalls& m) {
   }
   std::erase_if(room.cache, [&](const Room::Cached& e) {
     const bool drop = e.viewId == m.viewId && (m.method.empty() || e.method == m.method);
-    if (drop) room.cacheBytes -= e.frame.size();
+    if (drop) room.forget(e);
     return drop;
   });
 }

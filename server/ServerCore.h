@@ -32,6 +32,10 @@ struct Limits {
   double messageBurst = 600;
   std::size_t maxCacheEvents = 2000;  // per room
   std::size_t maxCacheBytes = 1 << 20;
+  // A member's share of its room's cache is the room's limits divided by the player limit, but
+  // never less than these (a body, its appearance and its selections take a handful of events).
+  std::size_t minCacheShareEvents = 64;
+  std::size_t minCacheShareBytes = 32 << 10;
   std::size_t maxRoomsPerRegion = 1000;
   // What the server holds for one connection that has not gone out (or, reliable, has not been
   // acknowledged): a client that reads too slowly, or not at all, is cut off beyond it instead of

@@ -251,6 +251,38 @@ TEST_F(ServerTest, AFullEventCacheRefusesTheEventNotTheRoom) {
   EXPECT_EQ(a.count<proto::Refused>(), 2);
 }
 
+// One member that buffers without end fills only its own share of the cache: the others still
+// spawn and buffer, and a late joiner gets all of it.
+TEST_F(ServerTest, AMemberCannotFillTheEventCacheForEveryone) {
+  ServerOptions o;
+  o.limits.maxCacheEvents = 12;  // a share of 12 / 10 players, raised to the floor of 4
+  o.limits.minCacheShareEvents = 4;
+  start(o);
+  RawClient greedy(port()), other(port());
+  ASSERT_TRUE(greedy.enter("r", true));
+  ASSERT_TRUE(other.enter("r", false));
+  const std::int32_t greedyView = proto::kViewIdsPerPlayer + 1, otherView = 2 * proto::kViewIdsPerPlayer + 1;
+  greedy.send(proto::Instantiate{0, "PP", {}, {}, 0, {greedyView}});
+  for (int i = 0; i < 15; ++i)
+    greedy.send(proto::Call{0, greedyView, "m", proto::CallTarget::OthersBuffered, {std::int32_t{i}}});
+  ASSERT_TRUE(other.waitFor<proto::Call>());
+  ASSERT_TRUE(greedy.waitFor<proto::Refused>(2));
+  EXPECT_EQ(greedy.last<proto::Refused>()->code, proto::ErrorCode::CacheFull);
+  other.send(proto::Instantiate{0, "PP", {}, {}, 0, {otherView}});
+  other.send(proto::Call{0, otherView, "m", proto::CallTarget::OthersBuffered, {std::int32_t{7}}});
+  ASSERT_TRUE(greedy.waitFor<proto::Instantiate>());
+  EXPECT_EQ(other.count<proto::Refused>(), 0);
+
+  RawClient late(port());
+  ASSERT_TRUE(late.enter("r", false));
+  ASSERT_TRUE(late.waitFor<proto::Instantiate>(2));
+  late.pump(20);
+  EXPECT_EQ(late.count<proto::Instantiate>(), 2) << "both bodies reach the joiner";
+  EXPECT_EQ(late.count<proto::Call>(), 4) << "the greedy member's first three calls and the other's one";
+  EXPECT_EQ(std::get<std::int32_t>(late.last<proto::Call>()->args[0]), 7);
+  EXPECT_FALSE(greedy.disconnected);
+}
+
 // A client that takes in nothing of what it is sent (here: never reads its socket, so never
 // acknowledges) while asking for more is cut off once the server holds too much for it; a
 // joiner that reads gets the same cache and stays.

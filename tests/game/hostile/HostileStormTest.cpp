@@ -237,6 +237,15 @@ TEST_F(HostileStormTest, HonestClientsStaySoundUnderAHostilePeer) {
   });
   const auto alicesSkinOnBob = bob.in([&] { return bodyOf(bob, alice)->BodyRenderers[0]->sharedMaterial()->name(); });
 
+  // The chat starts full, so that what the storms leave behind can be compared: the server
+  // refuses Mallory's buffered lines once her share of the room's cache is used up.
+  mallory.in([&] {
+    engine::net::NetworkView* chatView = mallory.net.findView(kChatViewId);
+    for (std::size_t i = 0; i < ChatMaster::kMaxLines; ++i)
+      mallory.net.call(*chatView, "GetMessage", CallTarget::Others, {std::string("hello"), std::int32_t{0}});
+  });
+  ASSERT_TRUE(until([&] { return alice.in([] { return ChatMaster::Instance()->lines().size(); }) == ChatMaster::kMaxLines; }));
+
   Storm s(20261231);
   std::size_t objectsAfterFirst = 0;
   for (int round = 0; round < 2; ++round) {
