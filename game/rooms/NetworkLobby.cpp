@@ -14,6 +14,7 @@
 #include "engine/media/ui/Graphic.h"
 #include "engine/net/NetworkClient.h"
 #include "game/common/ProfileKeys.h"
+#include "game/common/ProfileValues.h"
 #include "game/rooms/ChatText.h"
 #include "game/rooms/CloudRegion.h"
 #include "game/rooms/FetchedLink.h"
@@ -76,7 +77,7 @@ void NetworkLobby::onLateUpdate() {
 // ---- matchmaking ---------------------------------------------------------------------------------
 
 std::string NetworkLobby::levelTag() const {
-  return "[" + std::to_string(world().settings().getInt(keys::kLevel, 0)) + "] ";
+  return "[" + std::to_string(storedLevel(world().settings())) + "] ";
 }
 
 std::string NetworkLobby::fallbackNickname() const {
@@ -97,7 +98,7 @@ void NetworkLobby::StartMatchmaking(const std::string& prefix, std::uint8_t play
                                     int roomSlots) {
   // A second press while a search runs would restart it under the callbacks of the first.
   if (search_ != Search::Idle) return;
-  RoomPrefix = world().settings().getInt(keys::kLevel, 0) >= kVeteranLevel ? kRoomPrefixOfVeterans : prefix;
+  RoomPrefix = storedLevel(world().settings()) >= kVeteranLevel ? kRoomPrefixOfVeterans : prefix;
   NetworkClient& client = net(world());
   // A stored nickname that the service would refuse (control characters) gives way to the
   // fallback name.

@@ -32,6 +32,8 @@ struct Fault {
   bool starts_empty;      // the game plays without the stored profile
 };
 
+void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
+
 fs::path profileIn(const fs::path& root, const std::string& bytes) {
   writeBytes(root / "profile.dat", bytes);
   return root;

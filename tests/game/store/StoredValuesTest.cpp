@@ -21,6 +21,8 @@ struct Row {
   const char* field = nullptr;    // the nickname field's text, when the row checks it
 };
 
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 std::string many(char c, std::size_t n) { return std::string(n, c); }
 
 const Row kRows[] = {
@@ -30,6 +32,8 @@ const Row kRows[] = {
      {{"n", "Typed"}, {"lvl", "7"}, {"sk", "3"}, {"Nickname", 5}, {"pp", "lots"}}, R"(\[0\] Typed)", 0, ""},
     // Numbers written as text, as a float would come out.
     {"NumbersAsText", {{"n", "Float"}, {"lvl", "1.5e9"}, {"sk", "nan"}, {"pp", "inf"}}, R"(\[0\] Float)", 0},
+    {"LowestIntegers", {{"n", "Low"}, {"lvl", INT_MIN}, {"sk", INT_MIN}, {"pp", INT_MIN}}, R"(\[0\] Low)", 0},
+    {"Negative", {{"n", "Neg"}, {"lvl", -1}, {"sk", -1}, {"pp", -5}}, R"(\[0\] Neg)", 0},
     {"HighestIntegers", {{"n", "High"}, {"lvl", INT_MAX}, {"sk", INT_MAX}, {"pp", INT_MAX}},
      R"(\[2147483647\] High)", 0},
     {"JustPastTheSkins", {{"n", "Edge"}, {"lvl", 123}, {"sk", 16}}, R"(\[123\] Edge)", 0},
