@@ -87,11 +87,10 @@ std::string NetworkLobby::fallbackNickname() const {
 }
 
 std::string NetworkLobby::networkNickname() const {
-  const engine::Settings& s = world().settings();
   // The stored name may hold anything: others get valid UTF-8 (broken bytes as U+FFFD), no
   // more of it than a nickname can carry.
-  return levelTag() + (s.hasKey(keys::kNickname) ? cleanLine(s.getString(keys::kNickname), kMaxNicknameUnits)
-                                                 : fallbackNickname());
+  const std::optional<std::string> stored = storedNickname(world().settings());
+  return levelTag() + (stored ? cleanLine(*stored, kMaxNicknameUnits) : fallbackNickname());
 }
 
 void NetworkLobby::StartMatchmaking(const std::string& prefix, std::uint8_t playerLimit, int gameSceneIndex,

@@ -30,6 +30,7 @@ const Row kRows[] = {
     // Another build's types: a key holding the other kind of value is as good as missing.
     {"WrongTypes",
      {{"n", "Typed"}, {"lvl", "7"}, {"sk", "3"}, {"Nickname", 5}, {"pp", "lots"}}, R"(\[0\] Typed)", 0, ""},
+    {"NicknameNotText", {{"n", 42}, {"lvl", 3}}, R"(\[3\] Drab\d{4})", 0},
     // Numbers written as text, as a float would come out.
     {"NumbersAsText", {{"n", "Float"}, {"lvl", "1.5e9"}, {"sk", "nan"}, {"pp", "inf"}}, R"(\[0\] Float)", 0},
     {"LowestIntegers", {{"n", "Low"}, {"lvl", INT_MIN}, {"sk", INT_MIN}, {"pp", INT_MIN}}, R"(\[0\] Low)", 0},
