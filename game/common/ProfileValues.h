@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Settings.h"
 #include "game/common/ProfileKeys.h"
@@ -24,6 +25,17 @@ inline std::optional<std::string> storedNickname(const engine::Settings& profile
   std::string name = profile.getString(keys::kNickname, "0");
   if (name != profile.getString(keys::kNickname, "1")) return std::nullopt;
   return name;
+}
+
+// Whether valid UTF-8 text holds a control character: C0, DEL or C1 (U+0080 to U+009F, which
+// terminals and text views act on as they do on C0).
+inline bool hasControlCharacter(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x20 || b == 0x7f) return true;
+    if (b == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f) return true;
+  }
+  return false;
 }
 
 }  // namespace game

@@ -99,9 +99,10 @@ void NetworkLobby::StartMatchmaking(const std::string& prefix, std::uint8_t play
   if (search_ != Search::Idle) return;
   RoomPrefix = storedLevel(world().settings()) >= kVeteranLevel ? kRoomPrefixOfVeterans : prefix;
   NetworkClient& client = net(world());
-  // A stored nickname that the service would refuse (control characters) gives way to the
-  // fallback name.
-  if (!client.setNickname(networkNickname())) client.setNickname(levelTag() + fallbackNickname());
+  // A stored nickname with control characters (which the service refuses from C0 on) gives way
+  // to the fallback name.
+  const std::string nickname = networkNickname();
+  if (hasControlCharacter(nickname) || !client.setNickname(nickname)) client.setNickname(levelTag() + fallbackNickname());
   PlayerLimit = playerLimit;
   GameSceneIndex = gameSceneIndex;
   RoomSlots = roomSlots;
