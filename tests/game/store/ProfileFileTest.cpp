@@ -28,7 +28,7 @@ struct Fault {
   const char* name;
   // Spoils the data directory; returns the directory the game is given.
   std::function<fs::path(const fs::path& root, const std::string& good)> spoil;
-  const char* logged;     // in an error line of the log
+  const char* logged;     // in an error line of the log; null: no error line
   bool starts_empty;      // the game plays without the stored profile
 };
 
@@ -71,6 +71,22 @@ const Fault kFaults[] = {
        return r / "data";
      },
      "cannot create data directory", true},
+    // Links at the temporary name (a player's, or a stale file's second name): writing through
+    // them would change another file.
+    {"TemporaryIsASymlink",
+     [](auto& r, auto& g) {
+       writeBytes(r / "victim", "precious");
+       fs::create_symlink(r / "victim", r / "profile.dat.tmp");
+       return profileIn(r, g);
+     },
+     nullptr, false},
+    {"TemporaryIsAHardLink",
+     [](auto& r, auto& g) {
+       writeBytes(r / "victim", "precious");
+       fs::create_hard_link(r / "victim", r / "profile.dat.tmp");
+       return profileIn(r, g);
+     },
+     nullptr, false},
     // A folder in the way of the temporary file: the profile is read, but not saved.
     {"TemporaryIsADirectory",
      [](auto& r, auto& g) {
@@ -108,7 +124,8 @@ TEST_P(ProfileFile, TheGameStartsEmptyPlaysAndKeepsWhatItFound) {
   expectSaneName(name);
   ASSERT_NO_FATAL_FAILURE(leaveMatch());
   player_.reset();
-  EXPECT_TRUE(log.contains(engine::LogLevel::Error, fault.logged));
+  EXPECT_TRUE(fault.logged ? log.contains(engine::LogLevel::Error, fault.logged)
+                           : !log.contains(engine::LogLevel::Error, ""));
 
   // What was there is still there, byte for byte, under its own name or kept aside; a sound
   // profile may only have gained the game's own writes.
@@ -116,9 +133,11 @@ TEST_P(ProfileFile, TheGameStartsEmptyPlaysAndKeepsWhatItFound) {
   const bool hadGood = found.count("profile.dat") != 0 && found.at("profile.dat") == good;
   for (const auto& [path, bytes] : found) {
     if (hadGood && path == "profile.dat") continue;
-    bool kept = now.count(path) != 0 && now.at(path) == bytes;
+    // Kept under its name, or aside, or (for a second link to one file) under its other name.
+    bool kept = false;
     for (const auto& [other, otherBytes] : now)
-      kept = kept || (other.string().starts_with("profile.dat.broken-") && otherBytes == bytes);
+      kept = kept || (otherBytes == bytes && (other == path || other.string().starts_with("profile.dat.broken-") ||
+                                              (found.count(other) != 0 && found.at(other) == bytes)));
     EXPECT_TRUE(kept) << path << " was lost";
   }
   if (fs::is_regular_file(file)) {
