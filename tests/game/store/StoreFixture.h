@@ -70,10 +70,18 @@ struct Player {
       return room && room->InGame && NetworkPlayer::Local() != nullptr;
     });
   }
+  engine::InputField* nicknameInput() {
+    auto fields = world.findAll<NicknameField>(true);
+    return fields.empty() ? nullptr : fields[0]->NicknameInput.get();
+  }
   std::string shownNickname() {
-    return in([&]() -> std::string {
-      auto fields = world.findAll<NicknameField>(true);
-      return fields.empty() || !fields[0]->NicknameInput ? "<no field>" : fields[0]->NicknameInput->text();
+    engine::InputField* input = nicknameInput();
+    return input ? input->text() : "<no field>";
+  }
+  // The player ends an edit of the nickname field without changing its text.
+  void confirmNicknameField() {
+    in([&] {
+      if (engine::InputField* input = nicknameInput()) input->onEndEdit.invoke(input->text());
     });
   }
 

@@ -1,6 +1,7 @@
 // Whatever a player or another build left under the keys the game reads, the game starts, plays
 // a match and leaves without fault; others see a sound name and a skin from the table; and the
-// game writes back only the match points, leaving every other stored value as it found it.
+// game writes back only the match points (and the nickname field's clean text when the player
+// confirms it), leaving every other stored value as it found it.
 
 #include <climits>
 #include <optional>
@@ -51,7 +52,8 @@ const Row kRows[] = {
      "ab[31m"},
     {"Nul", {{"n", std::string("Nul\0Name", 8)}, {"lvl", 2}}, R"(\[2\] Drab\d{4})", 0},
     {"Delete", {{"n", "Del\x7f"}, {"lvl", 2}}, R"(\[2\] Drab\d{4})", 0},
-    {"C1Controls", {{"n", "Esc\xc2\x9b" "31m"}, {"lvl", 2}}, R"(\[2\] Drab\d{4})", 0},
+    {"C1Controls", {{"n", "Esc\xc2\x9b" "31m"}, {"lvl", 2}, {"Nickname", "x\xc2\x85y"}}, R"(\[2\] Drab\d{4})", 0,
+     "xy"},
     {"NextLine", {{"n", "Two\xc2\x85Lines"}, {"lvl", 2}}, R"(\[2\] Drab\d{4})", 0},
     {"LastBeforeC1AndFirstAfter", {{"n", "\x7e\xc2\xa0\xc2\xbf"}, {"lvl", 2}}, "\\[2\\] ~\xc2\xa0\xc2\xbf", 0},
     {"Huge",
@@ -99,6 +101,11 @@ TEST_P(StoredValues, PlayAMatchAndLeaveTheRestAsFound) {
   EXPECT_EQ(ownSkin(), row.skin);
 
   ASSERT_NO_FATAL_FAILURE(leaveMatch());
+  // Back in the menu, the field saves what it shows: clean text in place of what was stored.
+  if (row.field) {
+    EXPECT_EQ(player_->shownNickname(), row.field);
+    player_->confirmNicknameField();
+  }
   player_.reset();
 
   // The file reads back cleanly: the match points as an integer, the rest untouched.
@@ -107,8 +114,12 @@ TEST_P(StoredValues, PlayAMatchAndLeaveTheRestAsFound) {
   EXPECT_TRUE(log.lines().empty()) << log.lines()[0].message;
   EXPECT_EQ(after->getInt(keys::kMatchPoints, -1), 0) << "no damage dealt";
   for (const auto& [key, value] : row.profile) {
-    if (key == keys::kMatchPoints) continue;
     SCOPED_TRACE(key);
+    if (key == keys::kMatchPoints) continue;
+    if (key == keys::kNicknameField && row.field) {
+      EXPECT_EQ(after->getString(key, "?"), row.field);
+      continue;
+    }
     ASSERT_TRUE(after->hasKey(key));
     if (const int* i = std::get_if<int>(&value)) {
       EXPECT_EQ(after->getInt(key, *i == 1 ? 2 : 1), *i);
