@@ -243,7 +243,10 @@ bool writeAll(int fd, std::string_view bytes) {
 // directory flushed so the rename itself survives a power cut.
 std::optional<std::string> writeAtomically(const fs::path& file, std::string_view bytes) {
   const fs::path temp = file.string() + ".tmp";
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600));
+  // What a kill or a player left at the temporary name goes first, and the file is made anew:
+  // writing through a link there would change some other file.
+  ::unlink(temp.c_str());
+  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
   if (fd.get() < 0) return "cannot create " + temp.string() + ": " + errnoText();
   const auto fail = [&](std::string what) {
     std::string text = what + " " + temp.string() + ": " + errnoText();

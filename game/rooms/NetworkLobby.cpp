@@ -14,6 +14,7 @@
 #include "engine/media/ui/Graphic.h"
 #include "engine/net/NetworkClient.h"
 #include "game/common/ProfileKeys.h"
+#include "game/common/ProfileValues.h"
 #include "game/rooms/ChatText.h"
 #include "game/rooms/CloudRegion.h"
 #include "game/rooms/FetchedLink.h"
@@ -76,7 +77,7 @@ void NetworkLobby::onLateUpdate() {
 // ---- matchmaking ---------------------------------------------------------------------------------
 
 std::string NetworkLobby::levelTag() const {
-  return "[" + std::to_string(world().settings().getInt(keys::kLevel, 0)) + "] ";
+  return "[" + std::to_string(storedLevel(world().settings())) + "] ";
 }
 
 std::string NetworkLobby::fallbackNickname() const {
@@ -86,22 +87,22 @@ std::string NetworkLobby::fallbackNickname() const {
 }
 
 std::string NetworkLobby::networkNickname() const {
-  const engine::Settings& s = world().settings();
   // The stored name may hold anything: others get valid UTF-8 (broken bytes as U+FFFD), no
   // more of it than a nickname can carry.
-  return levelTag() + (s.hasKey(keys::kNickname) ? cleanLine(s.getString(keys::kNickname), kMaxNicknameUnits)
-                                                 : fallbackNickname());
+  const std::optional<std::string> stored = storedNickname(world().settings());
+  return levelTag() + (stored ? cleanLine(*stored, kMaxNicknameUnits) : fallbackNickname());
 }
 
 void NetworkLobby::StartMatchmaking(const std::string& prefix, std::uint8_t playerLimit, int gameSceneIndex,
                                     int roomSlots) {
   // A second press while a search runs would restart it under the callbacks of the first.
   if (search_ != Search::Idle) return;
-  RoomPrefix = world().settings().getInt(keys::kLevel, 0) >= kVeteranLevel ? kRoomPrefixOfVeterans : prefix;
+  RoomPrefix = storedLevel(world().settings()) >= kVeteranLevel ? kRoomPrefixOfVeterans : prefix;
   NetworkClient& client = net(world());
-  // A stored nickname that the service would refuse (control characters) gives way to the
-  // fallback name.
-  if (!client.setNickname(networkNickname())) client.setNickname(levelTag() + fallbackNickname());
+  // A stored nickname with control characters (which the service refuses from C0 on) gives way
+  // to the fallback name.
+  const std::string nickname = networkNickname();
+  if (hasControlCharacter(nickname) || !client.setNickname(nickname)) client.setNickname(levelTag() + fallbackNickname());
   PlayerLimit = playerLimit;
   GameSceneIndex = gameSceneIndex;
   RoomSlots = roomSlots;
