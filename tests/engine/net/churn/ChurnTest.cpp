@@ -186,7 +186,7 @@ class ChurnTest : public NetTest, public ::testing::WithParamInterface<unsigned>
 
   // --- the operations -----------------------------------------------------------------------
   struct Pending {
-    enum Kind { Connect, Create, Join } kind;
+    enum Kind { Connect, Create, Join, Leave } kind;
     int slot;
     std::size_t from;  // the listener's events before the request
     Key key;
@@ -374,22 +374,29 @@ class ChurnTest : public NetTest, public ::testing::WithParamInterface<unsigned>
     return std::nullopt;
   }
 
-  void resolve() {
-    const std::vector<std::string> connectEnds{"connected", "disconnected 12"};
-    auto joinEnds = [](Pending::Kind k) {
-      std::vector<std::string> e{"joined"};
-      for (int c = 1; c <= 9; ++c) e.push_back((k == Pending::Create ? "create failed " : "join failed ") + std::to_string(c));
-      return e;
-    };
+  static std::vector<std::string> endsOf(Pending::Kind k) {
+    if (k == Pending::Connect) return {"connected", "disconnected 12"};
+    if (k == Pending::Leave) return {"left"};
+    std::vector<std::string> e{"joined"};
+    for (int c = 1; c <= 9; ++c) e.push_back((k == Pending::Create ? "create failed " : "join failed ") + std::to_string(c));
+    return e;
+  }
+  void awaitPending() {
     ASSERT_TRUE(stepWhile([&] {
       for (auto& p : pending_)
-        if (!outcome(lis(p.slot), p.from, p.kind == Pending::Connect ? connectEnds : joinEnds(p.kind))) return false;
+        if (!outcome(lis(p.slot), p.from, endsOf(p.kind)) && !(p.kind == Pending::Leave && !net(p.slot).isConnected()))
+          return false;
       return true;
     })) << "a request never got its answer";
+  }
+
+  void resolve() {
+    awaitPending();
+    if (HasFatalFailure()) return;
     // Creates first (a join of a room created in the same round is never scheduled).
     std::map<Key, std::vector<Pending*>> joinsByRoom;
     for (auto& p : pending_) {
-      const std::string got = *outcome(lis(p.slot), p.from, p.kind == Pending::Connect ? connectEnds : joinEnds(p.kind));
+      const std::string got = *outcome(lis(p.slot), p.from, endsOf(p.kind));
       Slot& s = slots_[p.slot];
       if (p.kind == Pending::Connect) {
         expectEvent(p.slot, got);
@@ -418,7 +425,7 @@ class ChurnTest : public NetTest, public ::testing::WithParamInterface<unsigned>
           bool someoneWon = existed;
           for (auto& q : pending_)
             if (&q != &p && q.kind == Pending::Create && q.key == p.key &&
-                outcome(lis(q.slot), q.from, joinEnds(Pending::Create)) == std::optional<std::string>("joined"))
+                outcome(lis(q.slot), q.from, endsOf(Pending::Create)) == std::optional<std::string>("joined"))
               someoneWon = true;
           EXPECT_TRUE(someoneWon) << "create of " << p.key.second << " refused though it did not exist";
         }
@@ -432,7 +439,7 @@ class ChurnTest : public NetTest, public ::testing::WithParamInterface<unsigned>
       int failures = 0;
       int inAndOut = 0;
       for (Pending* p : joins) {
-        const std::string got = *outcome(lis(p->slot), p->from, joinEnds(Pending::Join));
+        const std::string got = *outcome(lis(p->slot), p->from, endsOf(Pending::Join));
         expectEvent(p->slot, got);
         if (got == "joined" && p->leaveAfter) {
           // In and out again: the cache on the way in, then the leave, seen by the others too.
@@ -571,6 +578,10 @@ class ChurnTest : public NetTest, public ::testing::WithParamInterface<unsigned>
             ++tally_[kind == "entered" || kind == "player left" ? kind : e];
             break;
           }
+    checkRooms(true);
+  }
+
+  void checkRooms(bool views) {
 
     // Rooms: every member sees the same room, the model's.
     for (auto& [key, r] : rooms_) {
@@ -587,7 +598,7 @@ class ChurnTest : public NetTest, public ::testing::WithParamInterface<unsigned>
         std::sort(seen.begin(), seen.end());
         EXPECT_EQ(seen, want) << slots_[m].name << " in " << r.name << ", round " << round_;
         EXPECT_LE(room->playerCount(), room->maxPlayers());
-        for (int v : allViews_) {
+        for (int v : views ? allViews_ : std::set<int>{}) {
           bool expected = false;
           for (auto& [root, o] : r.objs)
             if (o.root == v || o.limb == v) expected = hasView(m, r, v);
@@ -643,7 +654,7 @@ class ChurnTest : public NetTest, public ::testing::WithParamInterface<unsigned>
     for (int k = 0; k < ops; ++k) {
       unsigned what = rng_() % 100;
       // Keep enough clients on the service for the rooms to fill.
-      if (connectedCount() < 8 && what < 40) what = 0;
+      if (connectedCount() < kMaxUsers - 2 && rng_() % 3 == 0) what = 0;
       int i = -1;
       if (what < 8) {  // connect
         i = freeSlot([&](int j) { return !slots_[j].connected; });
@@ -838,6 +849,102 @@ class ChurnTest : public NetTest, public ::testing::WithParamInterface<unsigned>
     }
   }
 
+  // --- chaos: any operations on any rooms at once --------------------------------------------
+  // Outcomes are then the server's to order; what must hold whatever the order: every member of a
+  // room sees the same players, the lobbies list the rooms there are, the server counts them.
+  void chaosRound() {
+    beginRound();
+    const int ops = 2 + static_cast<int>(rng_() % 6);
+    for (int k = 0; k < ops; ++k) {
+      const int i = freeSlot([](int) { return true; });
+      if (i < 0) break;
+      busy_.insert(i);
+      WorldScope scope(slots_[i].peer->world);
+      NetworkClient& n = net(i);
+      const Key key{slots_[i].region, kRoomNames[rng_() % 2]};
+      const unsigned what = rng_() % 10;
+      if (!n.isConnected()) {
+        if (n.connectToRegion(kChurnRegions[rng_() % 2])) {
+          slots_[i].region = n.region();
+          pending_.push_back({Pending::Connect, i, lis(i).events.size(), {}, {}, {}});
+        }
+      } else if (!n.inRoom()) {
+        if (what < 2) {
+          n.disconnect();
+        } else if (what < 3) {
+          n.joinLobby();
+          if (!slots_[i].lobby) slots_[i].listFrom = lis(i).lists.size();
+          slots_[i].lobby = true;
+        } else if (what < 6) {
+          opCreate(i, key, {true, true, static_cast<std::uint8_t>(1 + rng_() % 4), false});
+        } else {
+          opJoin(i, key, what == 9);
+        }
+      } else if (what < 2) {
+        n.leaveRoom(false);
+        pending_.push_back({Pending::Leave, i, lis(i).events.size(), {}, {}, {}});
+      } else if (what < 3) {
+        n.disconnect();
+      } else if (what < 5) {
+        n.instantiate("Body", {1, 0, 1}, Quat::identity());
+      } else {
+        NetworkView* v = n.findView(kSceneView);
+        ASSERT_NE(v, nullptr);
+        if (what == 9) n.removeBufferedCalls(*v);
+        else v->rpc("Say", static_cast<CallTarget>(rng_() % proto::kCallTargetCount), std::string("x"), 0);
+      }
+    }
+    for (World* w : active()) w->step(1.0f / 60.0f);
+    awaitPending();
+    if (HasFatalFailure()) return;
+    pending_.clear();
+    // The rooms as their members see them.
+    rooms_.clear();
+    for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
+      Slot& s = slots_[i];
+      s.connected = net(i).isConnected();
+      s.room.clear();
+      s.lobby = s.connected && net(i).inLobby();
+      const Room* room = net(i).currentRoom();
+      if (!room) continue;
+      s.room = room->name();
+      RoomModel& r = rooms_[{s.region, s.room}];
+      r.region = s.region;
+      r.name = s.room;
+      r.maxPlayers = room->maxPlayers();
+      const Player* me = net(i).localPlayer();
+      ASSERT_NE(me, nullptr);
+      r.members[i] = {me->actorId, me->nickname};
+    }
+    for (auto& [key, r] : rooms_) tally_["members"] += static_cast<int>(r.members.size());
+    tally_["rooms"] += static_cast<int>(rooms_.size());
+    settle();
+    if (HasFatalFailure()) return;
+    checkRooms(false);
+  }
+
+  // The server and 8 to 20 clients of the seed; two watchers stay in the lobbies of both regions
+  // throughout, the others churn. Returns how many churn.
+  int startClients() {
+    rng_.seed(GetParam());
+    startChurnServer();
+    if (HasFatalFailure()) return 0;
+    const int clients = 8 + static_cast<int>(rng_() % 13);
+    slots_.resize(2 + clients);
+    for (int i = 0; i < 2 + clients; ++i) {
+      slots_[i].watcher = i < 2;
+      makePeer(i);
+    }
+    for (int i = 0; i < 2; ++i) {
+      slots_[i].region = kChurnRegions[i];
+      EXPECT_TRUE(net(i).connectToRegion(kChurnRegions[i]));
+      EXPECT_TRUE(stepWhile([&] { return net(i).isConnected(); }));
+      slots_[i].connected = net(i).isConnected();
+      opLobby(i);
+    }
+    return clients;
+  }
+
   std::mt19937 rng_;
   std::vector<Slot> slots_;
   std::map<Key, RoomModel> rooms_;
@@ -858,22 +965,8 @@ class ChurnTest : public NetTest, public ::testing::WithParamInterface<unsigned>
 };
 
 TEST_P(ChurnTest, RoomsCallsAndListsStaySoundUnderChurn) {
-  rng_.seed(GetParam());
-  startChurnServer();
-  // Two watchers stay in the lobbies of both regions throughout; the others churn.
-  const int clients = 8 + static_cast<int>(rng_() % 13);
-  slots_.resize(2 + clients);
-  for (int i = 0; i < 2 + clients; ++i) {
-    slots_[i].watcher = i < 2;
-    makePeer(i);
-  }
-  for (int i = 0; i < 2; ++i) {
-    slots_[i].region = kChurnRegions[i];
-    ASSERT_TRUE(net(i).connectToRegion(kChurnRegions[i]));
-    ASSERT_TRUE(stepWhile([&] { return net(i).isConnected(); }));
-    slots_[i].connected = true;
-    opLobby(i);
-  }
+  const int clients = startClients();
+  if (HasFatalFailure()) return;
   const int rounds = 150;
   const int vanishAt = static_cast<int>(rng_() % rounds);
   for (int r = 0; r < rounds; ++r) {
@@ -889,6 +982,18 @@ TEST_P(ChurnTest, RoomsCallsAndListsStaySoundUnderChurn) {
   std::cout << "seed " << GetParam() << ": " << clients << " clients;";
   for (auto& [what, n] : tally_) std::cout << " " << what << " " << n;
   std::cout << "\n";
+}
+
+TEST_P(ChurnTest, RoomsStayConsistentWhateverOrderTheServerPicks) {
+  const int clients = startClients();
+  if (HasFatalFailure()) return;
+  for (int r = 0; r < 120; ++r) {
+    SCOPED_TRACE("chaos round " + std::to_string(r) + " of seed " + std::to_string(GetParam()));
+    chaosRound();
+    if (HasFatalFailure() || HasFailure()) return;
+  }
+  std::cout << "seed " << GetParam() << ": " << clients << " clients; rooms seen " << tally_["rooms"] << ", members "
+            << tally_["members"] << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ChurnTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
