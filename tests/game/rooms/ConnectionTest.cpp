@@ -73,11 +73,9 @@ TEST_F(LobbyTest, FailuresOfOtherCausesRetryAtOnceThenBackOff) {
 }
 
 TEST_F(LobbyTest, TheUserLimitOfARealServer) {
-  startServer(1);
+  LobbyClient& occupant = occupyTheOnlyPlace();
+  ASSERT_FALSE(HasFailure());
   const std::uint16_t port = server->port();
-  LobbyClient& occupant = addBareClient();
-  ASSERT_TRUE(occupant.net.connectUsingSettings());
-  ASSERT_TRUE(until([&] { return occupant.net.isConnected(); }));
 
   LobbyClient& c = addClient();
   int most = 0;
@@ -115,11 +113,9 @@ TEST_F(LobbyTest, TheUserLimitOfARealServer) {
 }
 
 TEST_F(LobbyTest, AtTheLimitAnotherCauseRetriesAndKeepsTheOverlayHidden) {
-  startServer(1);
+  occupyTheOnlyPlace();
+  ASSERT_FALSE(HasFailure());
   const std::uint16_t port = server->port();
-  LobbyClient& occupant = addBareClient();
-  ASSERT_TRUE(occupant.net.connectUsingSettings());
-  ASSERT_TRUE(until([&] { return occupant.net.isConnected(); }));
   LobbyClient& c = addClient();
   c.net.settings().timeoutSeconds = 0.5;
   ASSERT_TRUE(until([&] { return c.lobby().AtPlayerLimit; }));
@@ -288,10 +284,8 @@ TEST_F(LobbyTest, SwitchingRegions) {
 }
 
 TEST_F(LobbyTest, ASwitchAtTheLimitStopsTheReconnectsOnly) {
-  startServer(1);
-  LobbyClient& occupant = addBareClient();
-  ASSERT_TRUE(occupant.net.connectUsingSettings());
-  ASSERT_TRUE(until([&] { return occupant.net.isConnected(); }));
+  occupyTheOnlyPlace();
+  ASSERT_FALSE(HasFailure());
   site.hold("/version", true);
   LobbyClient& c = addClient();
   ASSERT_TRUE(until([&] { return c.lobby().AtPlayerLimit && c.lobby().runningRoutines("LobbyReconnectRoutine") == 1; }));

@@ -259,6 +259,15 @@ class LobbyTest : public ::testing::Test {
     return *clients.back();
   }
 
+  // A server of one user, whose place a bare client holds.
+  LobbyClient& occupyTheOnlyPlace() {
+    startServer(1);
+    LobbyClient& occupant = addBareClient();
+    EXPECT_TRUE(occupant.net.connectUsingSettings());
+    EXPECT_TRUE(until([&] { return occupant.net.isConnected(); }));
+    return occupant;
+  }
+
   std::vector<engine::World*> worlds() {
     std::vector<engine::World*> w;
     for (auto& c : clients) w.push_back(&c->world);
