@@ -20,6 +20,8 @@
 #include "game/match/NetworkPlayer.h"
 #include "game/scenes/Assets.h"
 #include "game/scenes/PlayerMovement.h"
+#include "game/scenes/PlayerRagdoll.h"
+#include "game/scenes/PlayerWeapons.h"
 
 namespace game {
 
@@ -158,6 +160,8 @@ engine::GameObject& buildPlayerTemplate(engine::World& w) {
   w.createObject("SniperEvents", &t);
 
   addPlayerMovement(w, root, body);
+  addPlayerRagdoll(w, root, body);
+  addPlayerWeapons(w, root, body);
 
   return root;
 }

@@ -1,0 +1,7 @@
+#include "game/scenes/PlayerWeapons.h"
+
+namespace game {
+
+void addPlayerWeapons(engine::World&, engine::GameObject&, NetworkPlayer&) {}
+
+}  // namespace game
