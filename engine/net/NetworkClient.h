@@ -66,7 +66,8 @@ class NetworkClient : public WorldSystem {
   const std::string& region() const { return region_; }
   int ping() const;  // round trip in milliseconds, 0 while not connected
 
-  // Cut to proto::kMaxNicknameLength bytes; a nickname with control characters is refused.
+  // Cut to proto::kMaxNicknameLength bytes on a character boundary; a nickname with control
+  // characters is refused.
   bool setNickname(std::string_view nickname);
   const std::string& nickname() const { return nickname_; }
 
@@ -82,6 +83,8 @@ class NetworkClient : public WorldSystem {
   bool createRoom(std::string_view name, const RoomOptions& options);
   bool leaveRoom(bool becomeInactive = true);
   bool inRoom() const;
+  // A leave of the current room is under way, also one asked for while its join was.
+  bool leavingRoom() const { return state_ == State::Leaving; }
   const Room* currentRoom() const;
   const Player* localPlayer() const;
 

@@ -2,12 +2,16 @@
 
 #include "engine/core/Methods.h"
 #include "engine/core/World.h"
+#include "game/common/Utf8.h"
 
 namespace game {
 
 int StepSounds::SurfaceNumber(std::string_view tag) {
-  if (tag.size() != 1) return kLongTagSurface;
-  return static_cast<unsigned char>(tag[0]) - '0';
+  // One character, not one byte: a letter outside ASCII is a one-character tag too.
+  if (tag.empty()) return kLongTagSurface;
+  const Utf8Char c = decodeUtf8(tag, 0);
+  if (c.bytes != tag.size()) return kLongTagSurface;
+  return static_cast<int>(c.code) - '0';
 }
 
 const engine::MethodTable* StepSounds::methods() const {

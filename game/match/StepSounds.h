@@ -30,8 +30,8 @@ class StepSounds : public engine::Component {
   engine::Ref<engine::Transform> RayOrigin;
   engine::Ref<Footstep> OwnFootstep;
 
-  // The ground type of a tag: a one-character tag gives its character code minus that of '0'
-  // (the digits give 0 to 9); any other length gives 4.
+  // The ground type of a tag: a tag of one character (one code point of UTF-8, whatever its
+  // bytes) gives its code minus that of '0' (the digits give 0 to 9); any other length gives 4.
   static int SurfaceNumber(std::string_view tag);
 
   // One step: a ray 2 units straight down from RayOrigin finds the ground; a new surface number

@@ -34,7 +34,10 @@ constexpr double kServerFullSeconds = 2;
 constexpr double kJoinTimeoutSeconds = 17;
 constexpr double kTimeoutNoticeSeconds = 3;
 constexpr double kUserLimitRetrySeconds = 1;
-constexpr std::size_t kMaxNicknameUnits = engine::net::proto::kMaxNicknameLength;
+// A stored nickname is cut to what the game accepts as one: 16 UTF-16 code units. Behind the
+// longest level tag it still fits a network nickname whole, whatever the script.
+constexpr std::size_t kMaxNicknameUnits = 16;
+static_assert(sizeof("[2147483647] ") - 1 + kMaxNicknameUnits * 3 <= engine::net::proto::kMaxNicknameLength);
 
 NetworkClient& net(engine::World& world) { return NetworkClient::attach(world); }
 
@@ -87,8 +90,8 @@ std::string NetworkLobby::fallbackNickname() const {
 }
 
 std::string NetworkLobby::networkNickname() const {
-  // The stored name may hold anything: others get valid UTF-8 (broken bytes as U+FFFD), no
-  // more of it than a nickname can carry.
+  // The stored name may hold anything: others get valid UTF-8 (broken bytes as U+FFFD), cut
+  // after the game's own limit, never inside a character.
   const std::optional<std::string> stored = storedNickname(world().settings());
   return levelTag() + (stored ? cleanLine(*stored, kMaxNicknameUnits) : fallbackNickname());
 }
@@ -108,7 +111,6 @@ void NetworkLobby::StartMatchmaking(const std::string& prefix, std::uint8_t play
   RoomSlots = roomSlots;
   RoomNumber = 0;
   search_ = Search::Walking;
-  startRoutine("JoinTimeoutRoutine", JoinTimeoutRoutine());
   TryNextRoom();
 }
 
@@ -118,7 +120,10 @@ void NetworkLobby::TryNextRoom() {
   if (SearchingPanel) SearchingPanel->setActive(true);
   if (RoomNumber <= RoomSlots) {
     handGameSceneToRoomManager();
-    if (net(world()).joinRoom(roomName())) return;
+    if (net(world()).joinRoom(roomName())) {
+      awaitAnswer();
+      return;
+    }
   }
   endSearchNotice();
 }
@@ -130,7 +135,16 @@ void NetworkLobby::CreateRoom() {
   options.maxPlayers = PlayerLimit;
   options.publishUserId = true;
   // A refused request gets no callback: go on as after a failed creation, so the search ends.
-  if (!net(world()).createRoom(roomName(), options)) TryNextRoom();
+  if (net(world()).createRoom(roomName(), options))
+    awaitAnswer();
+  else
+    TryNextRoom();
+}
+
+void NetworkLobby::awaitAnswer() {
+  // The timeout counts the wait for this request's answer, not the whole walk.
+  stopRoutines("JoinTimeoutRoutine");
+  startRoutine("JoinTimeoutRoutine", JoinTimeoutRoutine());
 }
 
 void NetworkLobby::CancelSearch() {
@@ -156,6 +170,9 @@ engine::Routine NetworkLobby::ServerFullRoutine() {
 engine::Routine NetworkLobby::JoinTimeoutRoutine() {
   co_await engine::wait::seconds(kJoinTimeoutSeconds);
   search_ = Search::Notice;
+  // Nobody waits for the request in flight any more: a join answered from now on is left at
+  // once, and the room manager loads nothing for a room being left.
+  net(world()).leaveRoom(true);
   setText(StatusText, "Connection timeout");
   co_await engine::wait::seconds(kTimeoutNoticeSeconds);
   CancelSearch();
@@ -173,7 +190,8 @@ void NetworkLobby::onCreateRoomFailed(int, const std::string&) {
 }
 
 void NetworkLobby::onJoinedRoom() {
-  if (search_ == Search::Idle) return;
+  // A join answered after the search gave up is being left: it is no search's result.
+  if (search_ != Search::Walking) return;
   search_ = Search::Idle;
   stopRoutines("JoinTimeoutRoutine");
   stopRoutines("ServerFullRoutine");

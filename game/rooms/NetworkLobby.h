@@ -115,6 +115,8 @@ class NetworkLobby : public engine::net::NetworkBehaviour {
   // Connects to the region of `CloudRegion` (the stored settings when it is out of range).
   bool connectToCurrentRegion();
   void scheduleReconnect(double firstDelay);
+  // (Re)starts the timeout for the answer to the request just sent.
+  void awaitAnswer();
   // Ends a search that cannot go on with the server-full notice.
   void endSearchNotice();
   // Writes the scene of the search into the room manager before a join request.

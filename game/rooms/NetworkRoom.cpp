@@ -55,7 +55,8 @@ void NetworkRoom::onDisable() {
 }
 
 void NetworkRoom::onJoinedRoom() {
-  if (ended_) return;
+  // A join that nobody waits for any more (the search gave up) is left at once: no match.
+  if (ended_ || netClient(world()).leavingRoom()) return;
   LoadGameScene();
 }
 

@@ -276,9 +276,9 @@ std::size_t varintSize(std::size_t n) {
 bool isClientMessage(const Message& m) { return m.index() < std::variant_size_v<Message> && m.index() <= 9; }
 
 bool encode(const Message& m, std::vector<std::uint8_t>& out) {
-  // The body goes straight after a two-byte length slot (kMaxMessage needs at most two), which
-  // shrinks to one byte for short messages.
-  static_assert(kMaxMessage < (1u << 14));
+  // The body goes straight after a two-byte length slot, which shrinks to one byte for short
+  // messages and grows to three for the few longer than 16 KiB (a joined message of a full room).
+  static_assert(kMaxMessage < (1u << 21));
   const std::size_t start = out.size();
   out.resize(start + 2);
   Writer w(out);
@@ -294,9 +294,13 @@ bool encode(const Message& m, std::vector<std::uint8_t>& out) {
   if (len < 0x80) {
     out[start] = static_cast<std::uint8_t>(len);
     out.erase(out.begin() + static_cast<std::ptrdiff_t>(start) + 1);
-  } else {
+  } else if (len < (1u << 14)) {
     out[start] = static_cast<std::uint8_t>(0x80 | (len & 0x7f));
     out[start + 1] = static_cast<std::uint8_t>(len >> 7);
+  } else {
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(start) + 2, static_cast<std::uint8_t>(len >> 14));
+    out[start] = static_cast<std::uint8_t>(0x80 | (len & 0x7f));
+    out[start + 1] = static_cast<std::uint8_t>(0x80 | ((len >> 7) & 0x7f));
   }
   return true;
 }

@@ -36,9 +36,11 @@ inline constexpr std::size_t kMaxDatagram = 64 * 1024;
 // as reliable fragments, so sync batches stay within it; a single larger message goes alone.
 inline constexpr std::size_t kBatchLimit = 1372;
 // Large enough for the joined message of a full room of 255 (see the service's check).
-inline constexpr std::size_t kMaxMessage = 13 * 1024;
+inline constexpr std::size_t kMaxMessage = 20 * 1024;
 inline constexpr std::size_t kMaxNameLength = 64;      // room names, template names, versions
-inline constexpr std::size_t kMaxNicknameLength = 32;  // longer nicknames are cut
+// Bytes of a nickname; longer ones are cut on a character boundary. Room for the game's longest
+// name: "[2147483647] " and 16 UTF-16 code units of any script (at most 3 bytes each).
+inline constexpr std::size_t kMaxNicknameLength = 64;
 inline constexpr std::size_t kMaxMethodLength = 32;
 inline constexpr std::size_t kMaxStringArg = 1024;
 inline constexpr std::size_t kMaxArgs = 16;

@@ -202,7 +202,12 @@ TEST_F(NetTest, PlayersEnterAndLeaveWithTheirNicknamesAndPerConnectionIds) {
   Peer& b = addPeer("b");
   ASSERT_TRUE(create(a, "r"));
   EXPECT_FALSE(b.net.setNickname("bad\x1b[0m"));
-  ASSERT_TRUE(b.net.setNickname("[7] " + std::string(40, 'B')));
+  // Cut to the limit, and never inside a character.
+  std::string wide = "[7] x";
+  for (int i = 0; i < 40; ++i) wide += "\xC3\xA9";
+  ASSERT_TRUE(b.net.setNickname(wide));
+  EXPECT_EQ(b.net.nickname(), wide.substr(0, proto::kMaxNicknameLength - 1));
+  ASSERT_TRUE(b.net.setNickname("[7] " + std::string(100, 'B')));
   EXPECT_EQ(b.net.nickname().size(), proto::kMaxNicknameLength);
   ASSERT_TRUE(join(b, "r"));
   ASSERT_TRUE(until([&] { return a.net.currentRoom()->playerCount() == 2; }));

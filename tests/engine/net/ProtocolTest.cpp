@@ -133,7 +133,10 @@ TEST(Protocol, EncodingRefusesWhatTheOtherSideWouldRefuse) {
     Message m;
   };
   Call manyArgs{0, 1, "a", CallTarget::All, std::vector<Arg>(kMaxArgs + 1, Arg{true})};
-  Call bigMessage{0, 1, "a", CallTarget::All, std::vector<Arg>(kMaxArgs, Arg{std::string(kMaxStringArg, 'x')})};
+  // Every list and text within its own limit, the whole over the message limit.
+  Joined bigMessage{std::string(kMaxNameLength, 'r'), 255, 1,
+                    std::vector<PlayerInfo>(kMaxPlayersListed, PlayerInfo{1, std::string(kMaxNicknameLength, 'n'),
+                                                                          std::string(kMaxNameLength, 'u')})};
   const std::vector<Case> cases = {
       {"long room name", JoinRoom{std::string(kMaxNameLength + 1, 'r'), ""}},
       {"long nickname", JoinRoom{"r", std::string(kMaxNicknameLength + 1, 'n')}},

@@ -27,7 +27,10 @@ TEST(SurfaceNumberTest, ComesFromOneCharacterTags) {
     int number;
   };
   for (Case c : {Case{"0", 0}, Case{"3", 3}, Case{"9", 9}, Case{"12", 4}, Case{"", 4}, Case{"Untagged", 4},
-                 Case{"A", 17}, Case{"a", 49}, Case{"!", -15}})
+                 Case{"A", 17}, Case{"a", 49}, Case{"!", -15},
+                 // One character, however many bytes it takes.
+                 Case{"\xC3\xA9", 0xE9 - 48}, Case{"\xE5\x90\x8D", 0x540D - 48}, Case{"\xF0\x9F\x98\x80", 0x1F600 - 48},
+                 Case{"e\xCC\x81", 4}, Case{"\xC3\xA9\xC3\xA9", 4}})
     EXPECT_EQ(StepSounds::SurfaceNumber(c.tag), c.number) << c.tag;
 }
 

@@ -78,6 +78,7 @@ TEST_F(StepScene, StepsTakeTheClipSetOfTheGroundsTag) {
   ground(20, "7");
   ground(30, "5");
   ground(40, "A");  // 17: no such set
+  ground(80, "\xC3\xA9");  // one character of two bytes: 185, no such set either
   ground(50, "6");  // an empty set
   ground(60, "0", 5);  // on a layer the ray does not see
   struct Step {
@@ -92,6 +93,7 @@ TEST_F(StepScene, StepsTakeTheClipSetOfTheGroundsTag) {
                  Step{10, 4, "s4"}, // a long tag is ground type 4
                  Step{30, 5, "s5"},
                  Step{40, 5, "s5"},  // outside the table: nothing changes, the old set plays
+                 Step{80, 5, "s5"},
                  Step{70, 5, ""},    // nothing below: silent
                  Step{60, 5, ""},    // ground on another layer: silent
                  Step{50, 6, ""},    // an empty set is taken and plays nothing

@@ -198,6 +198,7 @@ class LobbyTest : public ::testing::Test {
   void TearDown() override {
     clients.clear();
     server.reset();
+    handServer.reset();
   }
 
   void buildMenu(engine::World& w) {
@@ -241,7 +242,21 @@ class LobbyTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(server->start(&error)) << error;
   }
-  std::string address() const { return server ? "127.0.0.1:" + std::to_string(server->port()) : "127.0.0.1:no-port"; }
+  // A server that the stepping services by hand between rounds: a request sent in one frame is
+  // answered in the next, so an answer takes exactly one frame of game time.
+  void startHandServer(int maxUsers = 20) {
+    server::ServerOptions o;
+    o.bind = "127.0.0.1";
+    o.port = 0;
+    o.maxUsers = maxUsers;
+    handServer = std::make_unique<server::Server>(o);
+    std::string error;
+    ASSERT_TRUE(handServer->start(&error)) << error;
+  }
+  std::string address() const {
+    if (handServer) return "127.0.0.1:" + std::to_string(handServer->port());
+    return server ? "127.0.0.1:" + std::to_string(server->port()) : "127.0.0.1:no-port";
+  }
 
   // A client in the menu, with a level and a nickname in its profile (a negative level or a
   // null nickname leaves the key out).
@@ -277,6 +292,7 @@ class LobbyTest : public ::testing::Test {
     engine::StepOptions o;
     o.dt = dt;
     o.wallLimit = std::chrono::seconds(20);
+    if (handServer) o.between = [this] { handServer->serviceOnce(1); };
     return engine::stepUntil(worlds(), done, o);
   }
   // Steps every world for `seconds` of game time.
@@ -312,6 +328,7 @@ class LobbyTest : public ::testing::Test {
   engine::Catalog bare;
   std::function<void(engine::World&)> extraMenu;
   std::unique_ptr<server::ServerThread> server;
+  std::unique_ptr<server::Server> handServer;
   std::vector<std::unique_ptr<LobbyClient>> clients;
 };
 

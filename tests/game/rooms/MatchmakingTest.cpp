@@ -142,7 +142,7 @@ TEST_F(LobbyTest, NetworkNicknameFromLevelAndStoredName) {
   for (int i = 0; i < 100000; ++i) huge += "\xc3\xa9";  // é
   LobbyClient& big = addClient(2, huge.c_str());
   press(big, "duel ", 4, 3);
-  EXPECT_EQ(big.net.nickname(), "[2] " + huge.substr(0, 28));
+  EXPECT_EQ(big.net.nickname(), "[2] " + huge.substr(0, 32)) << "16 characters, the game's own limit";
   // The fallback's number is drawn from 0 to 9998 and written with four digits.
   LobbyClient& c = addClient(1, nullptr);
   bool padded = false;
@@ -150,6 +150,121 @@ TEST_F(LobbyTest, NetworkNicknameFromLevelAndStoredName) {
     c.in([&] { padded = c.lobby().networkNickname().substr(4, 5) == "Drab0"; });
   }
   EXPECT_TRUE(padded) << "numbers below 1000 keep their leading zeros";
+}
+
+TEST_F(LobbyTest, EveryNameTheGameAcceptsReachesTheOthersWhole) {
+  startServer();
+  // The others in the rooms the searches find: high levels search the first arena's rooms.
+  LobbyClient& duelHost = addBareClient();
+  holdRoom(duelHost, "duel 1", 20);
+  LobbyClient& arenaHost = addBareClient();
+  holdRoom(arenaHost, "ffa dm 11", 20);
+  const std::string cyrillic16 = "АлександраПетров";  // 16 letters of two bytes
+  std::string cjk16, cjk20, emoji8;
+  for (int i = 0; i < 16; ++i) cjk16 += "名";  // three bytes, one code unit
+  cjk20 = cjk16 + "名前名前";
+  for (int i = 0; i < 8; ++i) emoji8 += "\xF0\x9F\x98\x80";  // two code units each
+  const struct {
+    int level;
+    std::string stored;
+    std::string shown;  // after the level tag
+  } cases[] = {
+      {12, cyrillic16, cyrillic16},
+      {2147483647, cjk16, cjk16},  // the longest level tag with the widest letters
+      {5, emoji8, emoji8},
+      // Tampered profiles: cut after 16 code units, never inside a character.
+      {12, cjk20, cjk16},
+      {12, cyrillic16 + "ич", cyrillic16},
+      {3, std::string(15, 'x') + "\xF0\x9F\x98\x80", std::string(15, 'x')},
+  };
+  for (const auto& k : cases) {
+    LobbyClient& c = addClient(k.level, k.stored.c_str());
+    ASSERT_TRUE(connected(c));
+    press(c, "duel ", 20, 1);
+    LobbyClient& host = k.level >= 124 ? arenaHost : duelHost;
+    ASSERT_TRUE(inRoom(c, host.roomName()));
+    const std::string expected = "[" + std::to_string(k.level) + "] " + k.shown;
+    EXPECT_EQ(c.net.nickname(), expected);
+    // What the others see of this player: every name tag and chat line shows it.
+    ASSERT_TRUE(until([&] { return host.net.currentRoom()->playerCount() == 2; }));
+    EXPECT_EQ(host.net.currentRoom()->players().back().nickname, expected);
+    c.net.leaveRoom();
+    ASSERT_TRUE(until([&] { return host.net.currentRoom()->playerCount() == 1; }));
+  }
+}
+
+TEST_F(LobbyTest, AJoinAnsweredAfterTheTimeoutLoadsNothingAndKeepsTheStoredPoints) {
+  startHandServer();
+  extraMenu = [](engine::World& w) {
+    auto& room = w.createObject("NetworkRoom").addComponent<NetworkRoom>();
+    room.MenuSceneIndex = kMenu;
+  };
+  holdRoom(addBareClient(), "duel 1", 4);
+  // The join request leaves at the end of a first frame of 17.5 s, after the timeout has run
+  // out; the server answers it during the timeout's notice, or only once the search has closed.
+  LobbyClient* last = nullptr;
+  for (bool answerLate : {true, false}) {
+    SCOPED_TRACE(answerLate ? "answered after the search closed" : "answered during the notice");
+    LobbyClient& c = addClient();
+    last = &c;
+    c.world.settings().setInt("pp", 500);
+    c.world.time().maximumDeltaTime = 20;  // frames as long as a stalled game's
+    ASSERT_TRUE(connected(c));
+    NetworkRoom* manager = c.in([] { return NetworkRoom::Instance(); });
+    std::vector<int> loads;
+    const std::uint64_t listener = c.world.sceneLoaded().connect([&](int index) { loads.push_back(index); });
+
+    press(c, "duel ", 4, 3);
+    for (float dt : {17.5f, 3.2f}) {
+      engine::StepOptions o;
+      o.dt = dt;
+      o.between = [&] {
+        if (!answerLate) handServer->serviceOnce(1);
+      };
+      engine::stepFrames(worlds(), 1, o);
+    }
+    EXPECT_EQ(c.status(), "Connection timeout");
+    EXPECT_FALSE(c.searching());
+    // The join is answered all the same: the client is in and out of the room again.
+    ASSERT_TRUE(until([&] { return c.journal->count("left") == 1; }));
+    run(1);
+    EXPECT_EQ(c.journal->count("joined"), 1);
+    EXPECT_EQ(loads, std::vector<int>{}) << "no scene loads";
+    EXPECT_EQ(c.world.settings().getInt("pp", 0), 500);
+    ASSERT_EQ(c.world.activeScene(), kMenu);
+    EXPECT_EQ(c.in([] { return NetworkRoom::Instance(); }), manager);
+    EXPECT_FALSE(manager->InGame);
+    EXPECT_FALSE(c.net.inRoom());
+    EXPECT_TRUE(c.lobby().Connected);
+    EXPECT_EQ(c.status(), "Connection timeout");
+    c.world.sceneLoaded().disconnect(listener);
+  }
+
+  // Nothing of it is left behind: the next search goes into the match.
+  press(*last, "duel ", 4, 3);
+  ASSERT_TRUE(until([&] { return last->world.activeScene() == kGame; }));
+  EXPECT_EQ(last->roomName(), "duel 1");
+}
+
+TEST_F(LobbyTest, TheTimeoutCountsTheWaitForEachAnswerNotTheWholeWalk) {
+  // Every answer takes one frame of 0.75 s: 42 of them take far longer than 17 s.
+  startHandServer(30);
+  fillRooms("duel ", 20);
+  LobbyClient& c = addClient();
+  c.world.time().maximumDeltaTime = 1;
+  ASSERT_TRUE(connected(c));
+  c.journal->events.clear();
+  std::vector<std::string> statuses;
+  c.journal->hook = [&](const std::string&) { statuses.push_back(c.status()); };
+  const double pressed = c.world.time().time;
+  press(c, "duel ", 4, 21);
+  ASSERT_TRUE(until([&] { return c.roomName() == "duel 21" || !c.lobby().searching(); }, 0.75f));
+  EXPECT_EQ(c.roomName(), "duel 21") << c.status() << " at room " << c.lobby().RoomNumber;
+  EXPECT_GT(c.world.time().time - pressed, 17 * 1.5) << "each answer took its frame";
+  EXPECT_EQ(c.journal->count("join failed"), 21);
+  EXPECT_EQ(c.journal->count("create failed"), 20);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Connection timeout"), 0);
+  EXPECT_EQ(c.status(), "Joined game: 0/4");
 }
 
 TEST_F(LobbyTest, ASecondPressDuringASearchIsIgnored) {

@@ -58,8 +58,8 @@ const Row kRows[] = {
     {"LastBeforeC1AndFirstAfter", {{"n", "\x7e\xc2\xa0\xc2\xbf"}, {"lvl", 2}}, "\\[2\\] ~\xc2\xa0\xc2\xbf", 0},
     {"Huge",
      {{"n", many('A', 1 << 20)}, {"lvl", 9}, {"Nickname", many('B', 1 << 20)}},
-     R"(\[9\] A{28})", 0, "BBBBBBBBBBBBBBBB"},
-    {"HugeWithLongestLevel", {{"n", many('A', 1000)}, {"lvl", INT_MAX}}, R"(\[2147483647\] A{19})", 0},
+     R"(\[9\] A{16})", 0, "BBBBBBBBBBBBBBBB"},
+    {"HugeWithLongestLevel", {{"n", many('A', 1000)}, {"lvl", INT_MAX}}, R"(\[2147483647\] A{16})", 0},
     // Keys the match does not read stay as they were, whatever they hold.
     {"UnreadKeys",
      {{"n", "Keeper"}, {"lvl", 4}, {"", "empty key"}, {"id", 17}, {"exp", INT_MIN}, {"token", "x"}, {"shard", -1},
