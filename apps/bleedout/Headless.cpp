@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
+#include "engine/media/ui/Button.h"
 #include "engine/net/NetworkClient.h"
 #include "game/common/ProfileKeys.h"
 #include "game/match/GameManager.h"
@@ -23,6 +24,8 @@
 #include "game/scenes/GameWorld.h"
 #include "game/scenes/HeadlessBot.h"
 #include "game/scenes/MenuLobby.h"
+#include "game/scenes/MenuProfile.h"
+#include "game/scenes/SetupScene.h"
 
 namespace app {
 namespace {
@@ -45,6 +48,7 @@ struct Player {
   int bodies = 0;
   int pp = 0;
   game::HeadlessBot bot;  // walks, turns and jumps the body in the match
+  game::SetupPlayer setup;  // names a new profile in the setup scene
 };
 
 // A data directory of its own under the system's temporary folder; removed at the end.
@@ -72,10 +76,7 @@ std::unique_ptr<engine::World> makeClient(const Options& options, const fs::path
       .seed = static_cast<std::uint64_t>(index) + 1,
       .name = "client-" + std::to_string(index)});
   game::attachServices(*world, {.serverAddress = options.server});
-  engine::Settings& profile = world->settings();
-  if (!profile.hasKey(game::keys::kNickname)) profile.setString(game::keys::kNickname, "Headless" + std::to_string(index));
-  if (!profile.hasKey(game::keys::kLevel)) profile.setInt(game::keys::kLevel, 1);
-  world->loadSceneNow(game::kMenuScene);
+  world->loadSceneNow(game::kSetupScene);
   return world;
 }
 
@@ -115,6 +116,7 @@ int runHeadless(const Options& options, std::ostream& out, const std::function<b
     p.index = i;
     p.world = makeClient(options, dataDir, i);
     p.net = &engine::net::NetworkClient::attach(*p.world);
+    p.setup.name = "Headless" + std::to_string(i);
   }
 
   // Frames at the wall clock's pace, so the service sees the traffic of real players.
@@ -122,6 +124,7 @@ int runHeadless(const Options& options, std::ostream& out, const std::function<b
   auto next = Clock::now();
   auto frame = [&] {
     for (Player& p : players) {
+      p.setup.drive(*p.world);
       p.bot.drive(*p.world);
       p.world->step(static_cast<float>(kFrameSeconds));
     }
@@ -173,12 +176,31 @@ int runHeadless(const Options& options, std::ostream& out, const std::function<b
   };
   while (going() && now < returnBy && !back()) frame();
 
+  // Back in the menu, each collects the points of its match as its rewards.
+  for (Player& p : players) p.pp = p.world->settings().getInt(game::keys::kMatchPoints, 0);
+  auto collected = [&] {
+    return std::all_of(players.begin(), players.end(), [](const Player& p) {
+      return p.world->settings().getInt(game::keys::kMatchPoints, 0) <= 0;
+    });
+  };
+  while (going() && now < returnBy && !collected()) {
+    for (Player& p : players) {
+      engine::WorldScope scope(*p.world);
+      if (engine::GameObject* collect = p.world->find(game::kCollectButtonName))
+        if (auto* button = collect->getComponent<engine::Button>()) game::tapButton(*p.world, *button);
+    }
+    frame();
+  }
+
   bool everyone = true;
   for (Player& p : players) {
-    p.pp = p.world->settings().getInt(game::keys::kMatchPoints, 0);
+    const engine::Settings& profile = p.world->settings();
     everyone = everyone && p.spawned;
     out << "client=" << p.index << " room=" << (p.room.empty() ? "-" : p.room)
-        << " spawned=" << (p.spawned ? "yes" : "no") << " bodies=" << p.bodies << " pp=" << p.pp << '\n';
+        << " spawned=" << (p.spawned ? "yes" : "no") << " bodies=" << p.bodies << " pp=" << p.pp
+        << " lvl=" << profile.getInt(game::keys::kLevel, 0) << " exp=" << profile.getInt(game::keys::kExperience, 0)
+        << " shard=" << profile.getInt(game::keys::kShards, 0) << " token=" << profile.getInt(game::keys::kTokens, 0)
+        << '\n';
   }
   out.flush();
   players.clear();  // the worlds go before their data directory

@@ -1,4 +1,4 @@
-// The game: one world, started in the menu scene, stepped against the wall clock; or, headless,
+// The game: one world, started in the setup scene, stepped against the wall clock; or, headless,
 // several clients in one process that play a round and report.
 
 #include <csignal>
@@ -7,6 +7,7 @@
 
 #include "apps/bleedout/Headless.h"
 #include "apps/bleedout/Options.h"
+#include "engine/core/Application.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "game/scenes/GameScenes.h"
@@ -37,8 +38,8 @@ int main(int argc, char** argv) {
                        .seed = 0,
                        .name = "client"});
   game::attachServices(world, {.serverAddress = parsed.options.server});
-  world.setTargetFrameRate(120);
-  world.loadSceneNow(game::kMenuScene);
+  world.app().setHeadless(false);  // links open in the system browser
+  world.loadSceneNow(game::kSetupScene);
   world.run([] { return g_stop == 0; });
   return 0;
 }

@@ -113,7 +113,8 @@ bool Application::openUrl(std::string_view url) {
   const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
-    log::error("cannot start " + program + ": " + errnoText(failed));
+    // No browser here: the link is only logged.
+    log::error("cannot open \"" + argument + "\" with " + program + ": " + errnoText(failed));
     return false;
   }
   children_.push_back(pid);

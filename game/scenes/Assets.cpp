@@ -9,17 +9,24 @@ std::shared_ptr<engine::Material> material(std::string name, engine::Color color
   return std::make_shared<engine::Material>(std::move(name), color);
 }
 
-std::vector<std::shared_ptr<engine::Material>> skins() {
+std::vector<std::shared_ptr<engine::Material>> shopSkins() {
   static const engine::Color colors[] = {
+      kBodyColor,
       {0.80f, 0.10f, 0.10f, 1}, {0.10f, 0.60f, 0.10f, 1}, {0.10f, 0.20f, 0.80f, 1}, {0.90f, 0.80f, 0.10f, 1},
       {0.60f, 0.10f, 0.70f, 1}, {0.10f, 0.70f, 0.70f, 1}, {0.95f, 0.50f, 0.10f, 1}, {0.30f, 0.30f, 0.30f, 1},
       {0.95f, 0.95f, 0.95f, 1}, {0.45f, 0.30f, 0.15f, 1}, {0.95f, 0.60f, 0.75f, 1}, {0.40f, 0.50f, 0.20f, 1},
       {0.20f, 0.10f, 0.40f, 1}, {0.70f, 0.70f, 0.40f, 1}, {0.05f, 0.05f, 0.05f, 1},
   };
   std::vector<std::shared_ptr<engine::Material>> out;
-  int i = 1;
-  for (const engine::Color& c : colors) out.push_back(material("Skin" + std::to_string(i++), c));
+  for (std::size_t i = 0; i < std::size(colors); ++i)
+    out.push_back(material(i == 0 ? std::string("Default") : "Skin" + std::to_string(i), colors[i]));
   return out;
+}
+
+std::vector<std::shared_ptr<engine::Material>> skins() {
+  std::vector<std::shared_ptr<engine::Material>> shop = shopSkins();
+  shop.erase(shop.begin());
+  return shop;
 }
 
 std::shared_ptr<const engine::AudioClip> clip(const std::string& name, float hz, float seconds) {

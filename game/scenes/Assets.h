@@ -17,7 +17,13 @@ namespace game::assets {
 // A fresh material of one colour.
 std::shared_ptr<engine::Material> material(std::string name, engine::Color color);
 
-// The skins of the shop, 1 to 15, in the shop's order: one material each.
+// The colour of a body in its own look.
+inline constexpr engine::Color kBodyColor{0.8f, 0.7f, 0.6f, 1};
+
+// The shop's 16 skins in the shop's order, one material each, named for display; skin 0 is the
+// body's own look.
+std::vector<std::shared_ptr<engine::Material>> shopSkins();
+// The match manager's skin table: the shop's skins 1 to 15, in the shop's order.
 std::vector<std::shared_ptr<engine::Material>> skins();
 
 // A short synthesised sound.

@@ -5,6 +5,7 @@
 
 namespace game {
 
+inline constexpr int kSetupScene = 0;  // the game starts here
 inline constexpr int kMenuScene = 1;
 inline constexpr int kArenaScene = 2;
 

@@ -4,6 +4,7 @@
 #include "game/rooms/NetworkRoom.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/MenuLobby.h"
+#include "game/scenes/MenuProfile.h"
 
 namespace game {
 
@@ -14,6 +15,7 @@ void buildMenuScene(engine::World& world) {
   manager.MenuSceneIndex = kMenuScene;
   manager.GameSceneIndex = kArenaScene;
   buildMenuLobby(world);
+  buildMenuProfile(world);
 }
 
 }  // namespace game

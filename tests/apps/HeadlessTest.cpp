@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -57,16 +58,51 @@ TEST(Headless, FourClientsSpawnInOneRoomAndStoreTheirPoints) {
   for (int k = 0; k < 4; ++k) {
     std::smatch m;
     const std::string& line = report[static_cast<std::size_t>(k)];
-    ASSERT_TRUE(std::regex_match(line, m, std::regex(R"(client=(\d+) room=ffa dm 11 spawned=yes bodies=4 pp=(-?\d+))")))
+    ASSERT_TRUE(std::regex_match(
+        line, m,
+        std::regex(R"(client=(\d+) room=ffa dm 11 spawned=yes bodies=4 pp=(-?\d+) lvl=(\d+) exp=(\d+) shard=(\d+) token=(\d+))")))
         << line;
     EXPECT_EQ(m[1], std::to_string(k));
-    // Each client has a profile of its own, with what was written for it and what it stored.
+    // Each client has a profile of its own: the name it typed in the setup scene, an id, and
+    // the points of its match collected in the menu, which the line reports.
     auto profile = engine::Settings::openFile(dir.path / ("client-" + std::to_string(k)) / "profile.dat");
     EXPECT_EQ(profile->getString("n"), "Headless" + std::to_string(k));
-    EXPECT_EQ(profile->getInt("lvl"), 1);
+    EXPECT_EQ(profile->getString("id").size(), 24u);
     ASSERT_TRUE(profile->hasKey("pp")) << "stored when the match ended";
-    EXPECT_EQ(std::to_string(profile->getInt("pp")), m[2].str());
+    EXPECT_EQ(profile->getInt("pp"), 0) << "collected";
+    const int points = std::stoi(m[2].str());
+    EXPECT_EQ(m[3].str(), std::to_string(profile->getInt("lvl")));
+    EXPECT_EQ(m[4].str(), std::to_string(profile->getInt("exp")));
+    EXPECT_EQ(m[5].str(), std::to_string(profile->getInt("shard")));
+    EXPECT_EQ(m[6].str(), std::to_string(profile->getInt("token")));
+    if (points < 1100) {
+      EXPECT_EQ(profile->getInt("lvl"), 1);
+      EXPECT_EQ(profile->getInt("exp"), std::max(points, 0));
+      EXPECT_EQ(profile->getInt("shard"), std::max(points, 0) / 8);
+    }
   }
+}
+
+TEST(Headless, ALaterRunKeepsTheProfileAndGoesStraightToTheMenu) {
+  server::ServerOptions o;
+  o.bind = "127.0.0.1";
+  o.port = 0;
+  server::ServerThread server(o);
+  ASSERT_TRUE(server.start());
+  DataDir dir;
+  Options options;
+  options.headless = true;
+  options.seconds = 1;
+  options.server = "127.0.0.1:" + std::to_string(server.port());
+  options.dataDir = dir.path.string();
+  std::string ids[2];
+  for (std::string& id : ids) {
+    std::ostringstream out;
+    ASSERT_EQ(runHeadless(options, out), 0) << out.str();
+    id = engine::Settings::openFile(dir.path / "profile.dat")->getString("id");
+  }
+  EXPECT_EQ(ids[0].size(), 24u);
+  EXPECT_EQ(ids[1], ids[0]) << "the second run did not name itself again";
 }
 
 TEST(Headless, StoppedBeforeAnyoneSpawnedReportsAndFails) {
@@ -78,8 +114,10 @@ TEST(Headless, StoppedBeforeAnyoneSpawnedReportsAndFails) {
   engine::ScopedLogCapture quiet;
   int frames = 0;
   EXPECT_EQ(runHeadless(options, out, [&] { return ++frames < 30; }), 1);
-  EXPECT_EQ(lines(out.str()), (std::vector<std::string>{"client=0 room=- spawned=no bodies=0 pp=0",
-                                                         "client=1 room=- spawned=no bodies=0 pp=0"}));
+  // The clients named themselves in the setup scene before the frames ran out.
+  EXPECT_EQ(lines(out.str()),
+            (std::vector<std::string>{"client=0 room=- spawned=no bodies=0 pp=0 lvl=1 exp=0 shard=0 token=0",
+                                      "client=1 room=- spawned=no bodies=0 pp=0 lvl=1 exp=0 shard=0 token=0"}));
 }
 
 TEST(Headless, TheProgramPlaysWithTheEmbeddedServerAndExitsWithZero) {
@@ -90,7 +128,7 @@ TEST(Headless, TheProgramPlaysWithTheEmbeddedServerAndExitsWithZero) {
   while (std::fgets(buf, sizeof buf, p)) out += buf;
   const int status = pclose(p);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-  EXPECT_TRUE(std::regex_match(out, std::regex("client=0 room=ffa dm 11 spawned=yes bodies=1 pp=-?\\d+\n"))) << out;
+  EXPECT_TRUE(std::regex_match(out, std::regex("client=0 room=ffa dm 11 spawned=yes bodies=1 pp=-?\\d+ lvl=\\d+ exp=\\d+ shard=\\d+ token=\\d+\n"))) << out;
 }
 
 }  // namespace

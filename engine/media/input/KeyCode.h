@@ -14,6 +14,7 @@ enum class KeyCode : std::uint8_t {
   UpArrow, DownArrow, LeftArrow, RightArrow,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Mouse0, Mouse1, Mouse2,
+  KeypadMinus, KeypadPlus,
   Count
 };
 
