@@ -62,7 +62,7 @@ void FpsGraph::ResetGraph() {
 }
 
 void FpsGraph::sample() {
-  const float dt = world().time().unscaledDeltaTime;
+  const float dt = world().time().deltaTime;
   if (!(dt > 0)) return;  // a frame that took no time has no rate
   const float fps = 1 / dt;
   for (std::size_t i = 0; i + 1 < Points.size(); ++i) Points[i].y = Points[i + 1].y;

@@ -3,6 +3,7 @@
 // panel.
 
 #include <string>
+#include <utility>
 
 namespace engine {
 class World;
@@ -21,6 +22,9 @@ void buildSetupScene(engine::World& world);
 // the name, taps confirm. Does nothing while the panel is not shown.
 class SetupPlayer {
  public:
+  SetupPlayer() = default;
+  explicit SetupPlayer(std::string playerName) : name(std::move(playerName)) {}
+
   std::string name;
 
   // Queues the next step; it reaches the scene in the world's next frame.

@@ -37,21 +37,33 @@ struct DataDir {
   fs::path path;
 };
 
-TEST(Headless, FourClientsSpawnInOneRoomAndStoreTheirPoints) {
-  server::ServerOptions o;
-  o.bind = "127.0.0.1";
-  o.port = 0;
-  server::ServerThread server(o);
-  ASSERT_TRUE(server.start());
+// A room server on a loopback port and a data directory for headless play against it.
+struct Loopback {
+  Loopback() : server([] {
+      server::ServerOptions o;
+      o.bind = "127.0.0.1";
+      o.port = 0;
+      return o;
+    }()) {}
+  Options options(int clients) const {
+    Options o;
+    o.headless = true;
+    o.clients = clients;
+    o.seconds = 1;
+    o.server = "127.0.0.1:" + std::to_string(server.port());
+    o.dataDir = dir.path.string();
+    return o;
+  }
+  server::ServerThread server;
   DataDir dir;
-  Options options;
-  options.headless = true;
-  options.clients = 4;
-  options.seconds = 1;
-  options.server = "127.0.0.1:" + std::to_string(server.port());
-  options.dataDir = dir.path.string();
+};
+
+TEST(Headless, FourClientsSpawnInOneRoomAndStoreTheirPoints) {
+  Loopback loopback;
+  ASSERT_TRUE(loopback.server.start());
+  const DataDir& dir = loopback.dir;
   std::ostringstream out;
-  EXPECT_EQ(runHeadless(options, out), 0) << out.str();
+  EXPECT_EQ(runHeadless(loopback.options(4), out), 0) << out.str();
 
   const std::vector<std::string> report = lines(out.str());
   ASSERT_EQ(report.size(), 4u) << out.str();
@@ -84,22 +96,13 @@ TEST(Headless, FourClientsSpawnInOneRoomAndStoreTheirPoints) {
 }
 
 TEST(Headless, ALaterRunKeepsTheProfileAndGoesStraightToTheMenu) {
-  server::ServerOptions o;
-  o.bind = "127.0.0.1";
-  o.port = 0;
-  server::ServerThread server(o);
-  ASSERT_TRUE(server.start());
-  DataDir dir;
-  Options options;
-  options.headless = true;
-  options.seconds = 1;
-  options.server = "127.0.0.1:" + std::to_string(server.port());
-  options.dataDir = dir.path.string();
+  Loopback loopback;
+  ASSERT_TRUE(loopback.server.start());
   std::string ids[2];
   for (std::string& id : ids) {
     std::ostringstream out;
-    ASSERT_EQ(runHeadless(options, out), 0) << out.str();
-    id = engine::Settings::openFile(dir.path / "profile.dat")->getString("id");
+    ASSERT_EQ(runHeadless(loopback.options(1), out), 0) << out.str();
+    id = engine::Settings::openFile(loopback.dir.path / "profile.dat")->getString("id");
   }
   EXPECT_EQ(ids[0].size(), 24u);
   EXPECT_EQ(ids[1], ids[0]) << "the second run did not name itself again";
