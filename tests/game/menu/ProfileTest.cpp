@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/core/Application.h"
 #include "engine/media/audio/AudioSource.h"
 #include "engine/media/audio/AudioSystem.h"
 #include "engine/media/render/Camera.h"
@@ -45,6 +46,9 @@ TEST_F(Profile, ShowsTheStoredNameIdLevelAndBalances) {
   EXPECT_EQ(bar().maxValue(), 1400);
   EXPECT_EQ(bar().value(), 300);
   EXPECT_FALSE(shown("RewardsPanel")) << "no points, no offer";
+  EXPECT_FALSE(world.app().quitRequested());
+  tap("QuitButton");
+  EXPECT_TRUE(world.app().quitRequested());
 }
 
 TEST_F(Profile, TheLevelRuleRisesStepByStepWithOneTokenBonusPerRefresh) {
