@@ -8,9 +8,11 @@
 #include "engine/media/audio/AudioSource.h"
 #include "engine/media/audio/AudioSystem.h"
 #include "engine/media/render/Camera.h"
+#include "engine/media/ui/RectTransform.h"
 #include "engine/media/ui/Slider.h"
 #include "game/common/ProfileKeys.h"
 #include "game/menu/Menu.h"
+#include "game/menu/Ship.h"
 #include "game/scenes/MenuProfile.h"
 #include "game/scenes/SetupScene.h"
 #include "tests/game/menu/MenuFixture.h"
@@ -189,6 +191,36 @@ TEST_F(Profile, ABalanceUnchangedAfterThePurchaseWipesTheProfileAndRestartsAtSet
       if (p.oneShot && p.volumeScale == Menu::kWipeVolumeScale) ++loud;
     EXPECT_EQ(loud, c.sounds == 2 ? 1 : 0);
   }
+}
+
+TEST_F(Profile, EveryControlOfTheProfileAndShopLiesOnTheScreenAndTakesATapAtItsCentre) {
+  profile().setInt(keys::kMatchPoints, 10);
+  load(kMenuScene);
+  auto check = [&](const std::vector<std::string>& names) {
+    engine::Canvas::forceUpdateCanvases(world);
+    const engine::Screen& screen = engine::screen(world);
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      const auto* rect = object(name).getComponent<engine::RectTransform>();
+      ASSERT_NE(rect, nullptr);
+      const engine::UiRect r = rect->rect();
+      const engine::Vec3 low = rect->transform().transformPoint({r.x, r.y, 0});
+      const engine::Vec3 high = rect->transform().transformPoint({r.x + r.width, r.y + r.height, 0});
+      EXPECT_TRUE(low.x >= 0 && low.y >= 0 && high.x <= screen.width && high.y <= screen.height);
+      const engine::Graphic* hit = engine::UiSystem::of(world).raycast({(low.x + high.x) / 2, (low.y + high.y) / 2});
+      ASSERT_NE(hit, nullptr);
+      EXPECT_EQ(&hit->gameObject(), &object(name));
+    }
+  };
+  tap("DebugButton");
+  check({kShopButtonName, "QuitButton", "DebugButton", "LinkButton", "ItemPrevious", "ItemNext", kCollectButtonName,
+         "CubeCountSlider"});
+  tap(kShopButtonName);
+  check({"SkinShopEntry", "OtherShopEntry", "ShopBackButton"});
+  tap("SkinShopEntry");
+  check({"PreviousSkinButton", "NextSkinButton", "SkinActionButton", "ShopBackButton"});
+  world.findAll<Ship>(true).front()->ConfirmDialog->setActive(true);
+  check({"ConfirmButton", "CancelButton"});
 }
 
 }  // namespace
