@@ -13,12 +13,6 @@ using namespace engine::net::proto;
 // largest room with the longest nicknames and published user ids (a connection id's digits).
 static_assert(1 + (1 + kMaxNameLength) + 1 + 4 + 2 + 255 * (4 + (1 + kMaxNicknameLength) + (1 + 10)) <= kMaxMessage);
 
-bool isRegion(std::string_view token) {
-  for (const char* r : kRegions)
-    if (token == r) return true;
-  return false;
-}
-
 struct ServerCore::Room {
   struct Member {
     Conn* conn;
@@ -336,13 +330,8 @@ void ServerCore::onInstantiate(Conn& c, Instantiate m) {
   if (!c.room) return;
   Room& room = *c.room;
   if (!isPrintableName(m.templateName)) return violation(c, "bad template name");
-  for (std::size_t i = 0; i < m.viewIds.size(); ++i) {
-    const std::int32_t id = m.viewIds[i];
-    if (ownerOfViewId(id) != c.actor || id % kViewIdsPerPlayer == 0 || room.views.contains(id) ||
-        std::find(m.viewIds.begin(), m.viewIds.begin() + static_cast<std::ptrdiff_t>(i), id) !=
-            m.viewIds.begin() + static_cast<std::ptrdiff_t>(i))
-      return violation(c, "view id not the sender's to give");
-  }
+  if (!instantiationIdsValid(m.viewIds, c.actor, [&](std::int32_t id) { return room.views.contains(id); }))
+    return violation(c, "view id not the sender's to give");
   m.sender = c.actor;
   auto frame = encode(m);
   if (!cacheEvent(room, c, 0, {}, frame)) return;
@@ -355,8 +344,7 @@ void ServerCore::onCall(Conn& c, Call m) {
   if (!c.room) return;
   Room& room = *c.room;
   if (!isPrintableName(m.method)) return violation(c, "bad method name");
-  const bool sceneView = m.viewId > 0 && m.viewId < kViewIdsPerPlayer;
-  if (!sceneView && !room.views.contains(m.viewId)) return;  // its object has gone; nothing to run it
+  if (!isSceneViewId(m.viewId) && !room.views.contains(m.viewId)) return;  // its object has gone; nothing to run it
   m.sender = c.actor;
   auto frame = encode(m);
   if (isBuffered(m.target) && !cacheEvent(room, c, m.viewId, m.method, frame)) return;
@@ -368,8 +356,7 @@ void ServerCore::onCall(Conn& c, Call m) {
 void ServerCore::onRemoveCalls(Conn& c, const RemoveCalls& m) {
   if (!c.room) return;
   Room& room = *c.room;
-  const bool sceneView = m.viewId > 0 && m.viewId < kViewIdsPerPlayer;
-  if (!sceneView) {
+  if (!isSceneViewId(m.viewId)) {
     auto it = room.views.find(m.viewId);
     if (it == room.views.end()) return;
     if (it->second != c.actor) return violation(c, "removing calls of another player's view");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/net/protocol/Protocol.h"
+#include "engine/net/protocol/Rules.h"
 
 namespace server {
 
@@ -22,8 +23,6 @@ namespace proto = engine::net::proto;
 
 using ConnId = std::uint32_t;
 
-inline constexpr const char* kRegions[] = {"eu", "ru", "asia", "tr", "kr", "jp", "us"};
-bool isRegion(std::string_view token);
 
 struct Limits {
   // Messages a client may send: a bucket of `burst` that refills at `perSecond`. The game sends

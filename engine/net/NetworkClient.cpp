@@ -15,7 +15,7 @@
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/NetworkView.h"
 #include "engine/net/protocol/Enet.h"
-#include "server/ServerCore.h"
+#include "engine/net/protocol/Rules.h"
 
 namespace engine::net {
 
@@ -101,7 +101,7 @@ bool NetworkClient::connectUsingSettings() {
 }
 
 bool NetworkClient::connectToRegion(std::string_view token) {
-  if (!server::isRegion(token)) return false;
+  if (!proto::isRegion(token)) return false;
   return connect(hadConnection_ ? lastAddress_ : settings_.serverAddress, std::string(token));
 }
 
@@ -111,7 +111,7 @@ bool NetworkClient::reconnect() {
 }
 
 bool NetworkClient::connect(std::string address, std::string region) {
-  if (state_ != State::Idle || !server::isRegion(region)) return false;
+  if (state_ != State::Idle || !proto::isRegion(region)) return false;
   lastAddress_ = address;
   lastRegion_ = region;
   hadConnection_ = true;
@@ -541,16 +541,9 @@ GameObject* NetworkClient::instantiate(std::string_view templateName, Vec3 posit
 
 void NetworkClient::onInstantiated(const proto::Instantiate& m) {
   if (!room_ || !room_->player(m.sender) || m.sender == localActor_) return;
-  // Each id must be the sender's to give and not in use: otherwise the copy would take over a
-  // scene view or another player's view.
-  for (std::size_t i = 0; i < m.viewIds.size(); ++i) {
-    const std::int32_t id = m.viewIds[i];
-    if (proto::ownerOfViewId(id) != m.sender || id % proto::kViewIdsPerPlayer == 0 || findView(id) ||
-        std::find(m.viewIds.begin(), m.viewIds.begin() + static_cast<std::ptrdiff_t>(i), id) !=
-            m.viewIds.begin() + static_cast<std::ptrdiff_t>(i)) {
-      log::error("instantiation of '" + log::escape(m.templateName) + "' with view ids not its sender's ignored");
-      return;
-    }
+  if (!proto::instantiationIdsValid(m.viewIds, m.sender, [&](std::int32_t id) { return findView(id) != nullptr; })) {
+    log::error("instantiation of '" + log::escape(m.templateName) + "' with view ids not its sender's ignored");
+    return;
   }
   const Vec3 p{m.position.x, m.position.y, m.position.z};
   const Quat q = normalized(Quat{m.rotation.x, m.rotation.y, m.rotation.z, m.rotation.w});

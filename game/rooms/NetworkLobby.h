@@ -13,6 +13,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkBehaviour.h"
+#include "engine/net/protocol/Rules.h"
 #include "game/rooms/RetryDelay.h"
 
 namespace engine {
@@ -27,7 +28,7 @@ namespace game {
 class NetworkLobby : public engine::net::NetworkBehaviour {
  public:
   // Region tokens of the service by index; `CloudRegion` is an index into this table.
-  static constexpr std::array<std::string_view, 7> kRegions = {"eu", "ru", "asia", "tr", "kr", "jp", "us"};
+  static constexpr const auto& kRegions = engine::net::proto::kRegions;
   static constexpr int kMaxCachedRooms = 4096;  // a hostile list cannot grow the cache without end
 
   // The lobby of the current world; null when there is none.
