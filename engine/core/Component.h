@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/FrameOrder.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
@@ -20,10 +21,11 @@ class World;
 struct Contact;
 
 // Which per-frame hooks a component class overrides; only those are called each frame.
+constexpr std::uint8_t hookBit(Hook h) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(h)); }
 enum HookMask : std::uint8_t {
-  kHookUpdate = 1u << 0,
-  kHookLateUpdate = 1u << 1,
-  kHookFixedUpdate = 1u << 2,
+  kHookUpdate = hookBit(Hook::Update),
+  kHookLateUpdate = hookBit(Hook::LateUpdate),
+  kHookFixedUpdate = hookBit(Hook::FixedUpdate),
 };
 
 class Component : public Trackable {
@@ -99,7 +101,7 @@ class Component : public Trackable {
   bool enableCalled_ = false;  // onEnable ran and onDisable has not yet
   bool started_ = false;
   bool destroying_ = false;
-  int hookSlot_[3] = {-1, -1, -1};  // index in the world's per-hook lists
+  int hookSlot_[kHookCount] = {-1, -1, -1};  // index in the world's per-hook lists
 };
 
 }  // namespace engine

@@ -67,7 +67,7 @@ World::World(WorldOptions options)
 
 World::~World() {
   WorldScope scope(*this);
-  for (auto& s : systems_) s->shutdown(*this);
+  forEachSystem([&](WorldSystem& s) { s.shutdown(*this); });
   // Tear down root by root so that destroy hooks see a consistent hierarchy.
   while (!objects_.empty()) {
     GameObject* root = objects_.back().get();
@@ -102,15 +102,15 @@ void World::attachComponent(Component& c) {
 }
 
 void World::addToHookLists(Component& c) {
-  for (int h = 0; h < 3; ++h) {
-    if (!(c.hooks_ & (1u << h))) continue;
+  for (int h = 0; h < kHookCount; ++h) {
+    if (!(c.hooks_ & hookBit(static_cast<Hook>(h)))) continue;
     c.hookSlot_[h] = static_cast<int>(hookLists_[h].size());
     hookLists_[h].push_back(&c);
   }
 }
 
 void World::removeFromHookLists(Component& c) {
-  for (int h = 0; h < 3; ++h) {
+  for (int h = 0; h < kHookCount; ++h) {
     if (c.hookSlot_[h] < 0) continue;
     hookLists_[h][static_cast<std::size_t>(c.hookSlot_[h])] = nullptr;
     c.hookSlot_[h] = -1;
@@ -118,6 +118,29 @@ void World::removeFromHookLists(Component& c) {
   }
   std::replace(unstarted_.begin(), unstarted_.end(), &c, static_cast<Component*>(nullptr));
   std::replace(batched_.begin(), batched_.end(), &c, static_cast<Component*>(nullptr));
+}
+
+// ---- systems ----------------------------------------------------------------------------------
+
+void World::placeSystem(WorldSystem& s) {
+  // A system added while a phase walks the list joins from the next phase on.
+  if (systemsIterating_ > 0) {
+    placing_.push_back(&s);
+    return;
+  }
+  auto at = std::upper_bound(order_.begin(), order_.end(), s.order(),
+                             [](SystemOrder place, const WorldSystem* other) { return place < other->order(); });
+  order_.insert(at, &s);
+}
+
+template <class F>
+void World::forEachSystem(F&& f) {
+  ++systemsIterating_;
+  for (WorldSystem* s : order_) f(*s);
+  if (--systemsIterating_ > 0 || placing_.empty()) return;
+  std::vector<WorldSystem*> placing;
+  placing.swap(placing_);
+  for (WorldSystem* s : placing) placeSystem(*s);
 }
 
 void World::beginBatch() { ++batchDepth_; }
@@ -464,23 +487,23 @@ void World::runStarts() {
   }
 }
 
-void World::runHook(int hook) {
-  auto& list = hookLists_[hook];
+void World::runHook(Hook hook) {
+  auto& list = hookLists_[static_cast<int>(hook)];
   ++hookIterating_;
   const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = list[i];
     if (!c || !c->enableCalled_ || !c->started_) continue;
     switch (hook) {
-      case 0: c->onUpdate(); break;
-      case 1: c->onLateUpdate(); break;
-      default: c->onFixedUpdate(); break;
+      case Hook::Update: c->onUpdate(); break;
+      case Hook::LateUpdate: c->onLateUpdate(); break;
+      case Hook::FixedUpdate: c->onFixedUpdate(); break;
     }
   }
   --hookIterating_;
   if (hookIterating_ == 0 && hookListsDirty_) {
     hookListsDirty_ = false;
-    for (int h = 0; h < 3; ++h) {
+    for (int h = 0; h < kHookCount; ++h) {
       auto& l = hookLists_[h];
       std::erase(l, nullptr);
       for (std::size_t i = 0; i < l.size(); ++i) l[i]->hookSlot_[h] = static_cast<int>(i);
@@ -500,9 +523,9 @@ void World::fixedSteps(float scaledDt) {
     time_.fixedTime += step;
     time_.inFixedStep = true;
     time_.deltaTime = static_cast<float>(step);
-    runHook(2);
+    runHook(Hook::FixedUpdate);
     scheduler_.resumeFixedStep();
-    for (auto& s : systems_) s->physicsStep(*this, static_cast<float>(step));
+    forEachSystem([&](WorldSystem& s) { s.physicsStep(*this, static_cast<float>(step)); });
     time_.inFixedStep = false;
     time_.deltaTime = frameDelta;
   }
@@ -528,18 +551,19 @@ void World::step(float unscaledDt) {
   time_.deltaTime = std::min(std::min(unscaledDt, time_.maximumDeltaTime) * scale, time_.maximumDeltaTime);
   time_.time += time_.deltaTime;
 
-  for (auto& s : systems_) s->inputPoll(*this);           // 2
-  runStarts();                                             // 3
-  fixedSteps(time_.deltaTime);                             // 4
-  for (auto& s : systems_) s->networkPump(*this);          // 5
-  runHook(0);                                              // 6
+  // The phases as engine/core/FrameOrder.h numbers them, each system in SystemOrder.
+  forEachSystem([&](WorldSystem& s) { s.inputPoll(*this); });    // 2
+  runStarts();                                                    // 3
+  fixedSteps(time_.deltaTime);                                    // 4
+  forEachSystem([&](WorldSystem& s) { s.networkPump(*this); });  // 5
+  runHook(Hook::Update);                                          // 6
   scheduler_.resumeFrame();
   scheduler_.runInvokes();
-  for (auto& s : systems_) s->animate(*this, time_.deltaTime);  // 7
-  for (auto& s : systems_) s->particles(*this, time_.deltaTime);
-  runHook(1);                                              // 8
-  for (auto& s : systems_) s->networkSend(*this);          // 9
-  for (auto& s : systems_) s->render(*this);               // 10
+  forEachSystem([&](WorldSystem& s) { s.animate(*this, time_.deltaTime); });  // 7
+  forEachSystem([&](WorldSystem& s) { s.particles(*this, time_.deltaTime); });
+  runHook(Hook::LateUpdate);                                      // 8
+  forEachSystem([&](WorldSystem& s) { s.networkSend(*this); });  // 9
+  forEachSystem([&](WorldSystem& s) { s.render(*this); });       // 10
   scheduler_.resumeEndOfFrame();
   processDestruction();                                    // 11
 }

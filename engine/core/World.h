@@ -134,10 +134,13 @@ class World {
   void processDestruction();
   void applySceneLoad(int buildIndex);
   void runStarts();
-  void runHook(int hook);
+  void runHook(Hook hook);
   void fixedSteps(float scaledDt);
   void addToHookLists(Component& c);
   void removeFromHookLists(Component& c);
+  void placeSystem(WorldSystem& s);
+  template <class F>
+  void forEachSystem(F&& f);
 
   std::string name_;
   const Catalog* catalog_;
@@ -149,7 +152,7 @@ class World {
   Signal<int> sceneLoaded_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> hookLists_[3];
+  std::vector<Component*> hookLists_[kHookCount];
   std::vector<Component*> unstarted_;
   int batchDepth_ = 0;
   std::vector<Component*> batched_;
@@ -170,7 +173,10 @@ class World {
   int targetFrameRate_ = -1;
   double fixedAccumulator_ = 0;
 
-  std::vector<std::unique_ptr<WorldSystem>> systems_;
+  std::vector<std::unique_ptr<WorldSystem>> systems_;  // owned, in the order they were added
+  std::vector<WorldSystem*> order_;                     // the same, in SystemOrder
+  std::vector<WorldSystem*> placing_;                   // added during a phase: placed after it
+  int systemsIterating_ = 0;
   std::unordered_map<std::type_index, WorldSystem*> systemByType_;
   std::vector<std::any> slots_;
 };
@@ -205,6 +211,7 @@ T& World::addSystem(Args&&... args) {
   auto sys = std::make_unique<T>(std::forward<Args>(args)...);
   T& ref = *sys;
   systemByType_[typeid(T)] = sys.get();
+  placeSystem(*sys);
   systems_.push_back(std::move(sys));
   return ref;
 }

@@ -90,6 +90,7 @@ class HttpClient : public WorldSystem {
   std::size_t inFlight() const;
 
   // Drives the transfers; the world calls it once a frame before routines resume.
+  SystemOrder order() const override { return SystemOrder::Http; }
   void networkPump(World& world) override;
   void shutdown(World& world) override;
 

@@ -110,6 +110,7 @@ class NetworkClient : public WorldSystem {
   void requestStats(std::function<void(const proto::Stats&)> done);
 
   // --- world system ------------------------------------------------------------------------
+  SystemOrder order() const override { return SystemOrder::Network; }
   void networkPump(World&) override;
   void networkSend(World&) override;
 

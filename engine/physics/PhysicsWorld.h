@@ -90,6 +90,7 @@ class PhysicsWorld : public WorldSystem {
   void pointerDown(Vec3 origin, Vec3 direction, float maxDistance = kUnlimited, std::uint32_t layerMask = kAllLayers);
   void pointerUp(Vec3 origin, Vec3 direction, float maxDistance = kUnlimited, std::uint32_t layerMask = kAllLayers);
 
+  SystemOrder order() const override { return SystemOrder::Physics; }
   void physicsStep(World& world, float dt) override;
   void shutdown(World& world) override;
 

@@ -7,6 +7,7 @@ namespace engine {
 
 class AnimationSystem : public WorldSystem {
  public:
+  SystemOrder order() const override { return SystemOrder::Animation; }
   void animate(World& world, float dt) override;
 };
 

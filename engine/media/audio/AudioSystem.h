@@ -67,6 +67,7 @@ class AudioSystem : public WorldSystem {
   AudioBackend& backend() { return *backend_; }
   // The headless backend, or null when another one is in use.
   HeadlessAudioBackend* headless() { return dynamic_cast<HeadlessAudioBackend*>(backend_.get()); }
+  SystemOrder order() const override { return SystemOrder::Audio; }
 
  private:
   std::unique_ptr<AudioBackend> backend_;

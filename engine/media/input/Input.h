@@ -147,6 +147,7 @@ class Input : public WorldSystem {
   void addRig(InputRig& rig);
   void removeRig(InputRig& rig);
 
+  SystemOrder order() const override { return SystemOrder::Input; }
   void inputPoll(World& world) override;
 
  private:

@@ -20,6 +20,7 @@ class ParticleService : public WorldSystem {
   void setCollisionQuery(ParticleCollisionQuery* query) { query_ = query; }
   ParticleCollisionQuery* collisionQuery() const { return query_; }
 
+  SystemOrder order() const override { return SystemOrder::Particles; }
   void particles(World& world, float dt) override;
 
  private:

@@ -59,6 +59,7 @@ class RenderSystem : public WorldSystem {
  public:
   // Without a backend the system draws to a headless one.
   explicit RenderSystem(std::unique_ptr<RenderBackend> backend = nullptr);
+  SystemOrder order() const override { return SystemOrder::Rendering; }
   void render(World& world) override;
 
   RenderBackend& backend() { return *backend_; }

@@ -52,6 +52,7 @@ class UiSystem : public WorldSystem {
   // The topmost graphic under a screen point that accepts the hit, or null.
   Graphic* raycast(Vec2 screenPoint) const;
 
+  SystemOrder order() const override { return SystemOrder::Ui; }
   void render(World& world) override;
 
  private:

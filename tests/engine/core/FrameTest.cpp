@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Recorder.h"
 #include "engine/core/Application.h"
 #include "engine/core/Stepping.h"
@@ -63,6 +65,46 @@ TEST(Frame, OrderOfHooksPhasesAndRoutinesOverFrames) {
   world.step(0.02f);
   EXPECT_EQ(*j, (std::vector<std::string>{"input", "a:fixed", "physics", "pump", "a:update", "animate", "a:late",
                                           "send", "render"}));
+}
+
+// A system in a given place of the order that notes its pumps and draws, and can add another
+// system while it pumps.
+template <SystemOrder Place>
+class PlacedProbe : public WorldSystem {
+ public:
+  PlacedProbe(Journal j, std::string name) : j_(std::move(j)), name_(std::move(name)) {}
+  SystemOrder order() const override { return Place; }
+  void networkPump(World& w) override {
+    j_->push_back("pump " + name_);
+    if (addDuringPump) addDuringPump(w);
+  }
+  void render(World&) override { j_->push_back("render " + name_); }
+  std::function<void(World&)> addDuringPump;
+
+ private:
+  Journal j_;
+  std::string name_;
+};
+
+TEST(Frame, SystemsRunInTheirPlaceOfTheOrderWhateverTheyWereAddedIn) {
+  World world;
+  auto j = makeJournal();
+  world.addSystem<PlacedProbe<SystemOrder::Other>>(j, "other");
+  world.addSystem<PlacedProbe<SystemOrder::Http>>(j, "http");
+  auto& network = world.addSystem<PlacedProbe<SystemOrder::Network>>(j, "network");
+  world.addSystem<PlacedProbe<SystemOrder::Input>>(j, "input");
+  // One added while a phase runs joins from the next phase on.
+  network.addDuringPump = [&](World& w) {
+    w.addSystem<PlacedProbe<SystemOrder::Ui>>(j, "ui");
+    network.addDuringPump = nullptr;
+  };
+  world.step(0.02f);
+  EXPECT_EQ(*j, (std::vector<std::string>{"pump input", "pump network", "pump http", "pump other", "render input",
+                                          "render ui", "render network", "render http", "render other"}));
+  j->clear();
+  world.step(0.02f);
+  EXPECT_EQ((std::vector<std::string>(j->begin(), j->begin() + 5)),
+            (std::vector<std::string>{"pump input", "pump ui", "pump network", "pump http", "pump other"}));
 }
 
 TEST(Frame, FixedStepsFollowScaledTime) {
