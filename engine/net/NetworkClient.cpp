@@ -11,7 +11,6 @@
 #include "engine/core/Methods.h"
 #include "engine/core/Stepping.h"
 #include "engine/core/World.h"
-#include "engine/net/EmbeddedServer.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/NetworkView.h"
 #include "engine/net/protocol/Enet.h"
@@ -116,7 +115,8 @@ bool NetworkClient::connect(std::string address, std::string region) {
   lastRegion_ = region;
   hadConnection_ = true;
   region_ = region;
-  std::string target = address.empty() ? embeddedServerAddress() : address;
+  // An empty address is the local service that the game's composition runs in this process.
+  std::string target = address.empty() ? (settings_.localService ? settings_.localService() : std::string()) : address;
   ENetAddress a{};
   std::lock_guard lock(hostMutex_);
   if (target.empty() || !parseAddress(target, a, kDefaultPort)) {

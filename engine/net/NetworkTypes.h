@@ -2,6 +2,7 @@
 // What the multiplayer client reports: players, rooms, room-list entries, disconnect causes.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,12 @@ class Room {
   std::vector<Player> players_;
 };
 
-// Where the client connects: scene data. An empty address starts a server inside this process.
+// Where the client connects: scene data. An empty address asks `localService` for the address
+// of a server inside this process (the game's composition starts one); without it an empty
+// address cannot be reached.
 struct ClientSettings {
   std::string serverAddress;
+  std::function<std::string()> localService;
   std::string defaultRegion = "eu";
   std::string gameVersion;  // empty: the build's game version
   double timeoutSeconds = 10;

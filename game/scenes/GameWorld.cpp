@@ -10,6 +10,7 @@
 #include "engine/media/ui/Canvas.h"
 #include "engine/net/NetworkClient.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/scenes/EmbeddedServer.h"
 
 namespace game {
 
@@ -24,7 +25,9 @@ void attachServices(engine::World& world, const ServiceOptions& options) {
   engine::Input::of(world);
   engine::UiSystem::of(world);
   engine::PhysicsWorld::of(world);
-  engine::net::NetworkClient::attach(world).settings().serverAddress = options.serverAddress;
+  engine::net::ClientSettings& net = engine::net::NetworkClient::attach(world).settings();
+  net.serverAddress = options.serverAddress;
+  net.localService = embeddedServerAddress;
   addOnce<engine::AnimationSystem>(world);
   addOnce<engine::ParticleService>(world);
   addOnce<engine::AudioSystem>(world);

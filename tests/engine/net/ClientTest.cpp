@@ -59,15 +59,24 @@ TEST_F(NetTest, UnreachableServiceIsReportedAsSuch) {
   EXPECT_EQ(a.listener->events, std::vector<std::string>{"disconnected 1"});
 }
 
-TEST_F(NetTest, AnEmptyAddressStartsAnEmbeddedServer) {
+TEST_F(NetTest, AnEmptyAddressGoesToTheLocalServiceOrNowhere) {
   startServer();
   Peer& a = addPeer("a");
   Peer& b = addPeer("b");
-  a.net.settings().serverAddress = "";
-  b.net.settings().serverAddress = "";
+  for (Peer* p : {&a, &b}) {
+    p->net.settings().serverAddress = "";
+    p->net.settings().localService = [this] { return address(); };
+  }
   ASSERT_TRUE(create(a, "local"));
   ASSERT_TRUE(join(b, "local"));
   EXPECT_EQ(b.net.currentRoom()->playerCount(), 2);
+
+  // No local service: reported like an address that cannot be reached.
+  Peer& c = addPeer("c");
+  c.net.settings().serverAddress = "";
+  ASSERT_TRUE(c.net.connectUsingSettings());
+  ASSERT_TRUE(until([&] { return !c.listener->events.empty(); }));
+  EXPECT_EQ(c.listener->events, std::vector<std::string>{"disconnected 1"});
 }
 
 TEST_F(NetTest, LobbyListsRoomsThenOnlyChangesAndRemovals) {

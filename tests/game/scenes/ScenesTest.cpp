@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "engine/core/Stepping.h"
 #include "engine/core/World.h"
 #include "engine/media/anim/Animator.h"
 #include "engine/media/render/Camera.h"
@@ -14,6 +15,7 @@
 #include "engine/media/ui/Slider.h"
 #include "engine/media/ui/Graphic.h"
 #include "engine/net/AnimatorSync.h"
+#include "engine/net/NetworkClient.h"
 #include "engine/net/NetworkView.h"
 #include "engine/net/TransformSync.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -29,6 +31,7 @@
 #include "game/rooms/NetworkRoom.h"
 #include "game/scenes/ArenaScene.h"
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/GameWorld.h"
 #include "game/scenes/PlayerTemplate.h"
 
 namespace game {
@@ -49,6 +52,22 @@ std::vector<std::string> offScreen(engine::World& world, engine::GameObject& roo
       names.push_back(r->gameObject().name());
   }
   return names;
+}
+
+TEST(Composition, WorldsWithoutAServerAddressMeetOnTheEmbeddedServer) {
+  engine::World a(engine::WorldOptions{nullptr, nullptr, 1, "a"});
+  engine::World b(engine::WorldOptions{nullptr, nullptr, 2, "b"});
+  for (engine::World* w : {&a, &b}) attachServices(*w);
+  engine::net::NetworkClient& na = engine::net::NetworkClient::attach(a);
+  engine::net::NetworkClient& nb = engine::net::NetworkClient::attach(b);
+  std::vector<engine::World*> both{&a, &b};
+  ASSERT_TRUE(na.connectUsingSettings());
+  ASSERT_TRUE(nb.connectUsingSettings());
+  ASSERT_TRUE(engine::stepUntil(both, [&] { return na.isConnected() && nb.isConnected(); }));
+  ASSERT_TRUE(na.createRoom("local", {true, true, 4, false}));
+  ASSERT_TRUE(engine::stepUntil(both, [&] { return na.inRoom(); }));
+  ASSERT_TRUE(nb.joinRoom("local"));
+  ASSERT_TRUE(engine::stepUntil(both, [&] { return nb.inRoom() && na.currentRoom()->playerCount() == 2; }));
 }
 
 TEST(MenuScene, HoldsTheRoomManager) {

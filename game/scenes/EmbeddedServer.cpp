@@ -1,4 +1,4 @@
-#include "engine/net/EmbeddedServer.h"
+#include "game/scenes/EmbeddedServer.h"
 
 #include <memory>
 #include <mutex>
@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "server/Server.h"
 
-namespace engine::net {
+namespace game {
 
 std::string embeddedServerAddress() {
   static std::mutex mutex;
@@ -17,10 +17,10 @@ std::string embeddedServerAddress() {
   server::ServerOptions o;
   o.bind = "127.0.0.1";
   o.port = 0;
-  auto s = std::make_unique<server::ServerThread>(o, [](std::string_view line) { log::info(line); });
+  auto s = std::make_unique<server::ServerThread>(o, [](std::string_view line) { engine::log::info(line); });
   std::string error;
   if (!s->start(&error)) {
-    log::error("embedded multiplayer service: " + error);
+    engine::log::error("embedded multiplayer service: " + error);
     return {};
   }
   address = "127.0.0.1:" + std::to_string(s->port());
@@ -28,4 +28,4 @@ std::string embeddedServerAddress() {
   return address;
 }
 
-}  // namespace engine::net
+}  // namespace game
