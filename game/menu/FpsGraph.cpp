@@ -26,6 +26,9 @@ int wholeRate(float fps) {
 void FpsGraph::onStart() {
   // The menu is loaded again after every match; the graph kept from the first load stays.
   if (FpsGraph* kept = Instance(); kept && kept != this) {
+    // Switched off at once: destruction waits for the end of the frame, and until then its
+    // camera would draw over the scene.
+    gameObject().setActive(false);
     world().destroy(gameObject());
     return;
   }

@@ -21,6 +21,15 @@
 namespace game::test {
 namespace {
 
+// Names the cameras that will draw the frame, as it is about to be drawn.
+struct CameraWatch : engine::Component {
+  std::vector<std::string> drawing;
+  void onLateUpdate() override {
+    drawing.clear();
+    for (engine::Camera* c : engine::Camera::all(world())) drawing.push_back(c->gameObject().name());
+  }
+};
+
 class Debug : public MenuWorld {
  protected:
   void SetUp() override {
@@ -113,7 +122,12 @@ TEST_F(Debug, TheGraphIsKeptAcrossLoadsAndASecondCopyGoes) {
   FpsGraph* first = FpsGraph::Instance();
   load(kArenaScene);
   EXPECT_EQ(FpsGraph::Instance(), first) << "kept in the match";
-  load(kMenuScene);
+  // The copy that the menu brings again goes before the first frame is drawn: no second graph
+  // camera over the returning menu.
+  world.loadSceneNow(kMenuScene);
+  auto& watch = world.createObject("CameraWatch").addComponent<CameraWatch>();
+  frames(1);
+  EXPECT_EQ(watch.drawing, std::vector<std::string>{"Main Camera"});
   frames(1);
   EXPECT_EQ(world.findAll<FpsGraph>(true).size(), 1u);
   EXPECT_EQ(FpsGraph::Instance(), first);
