@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +27,31 @@ StepOptions pacedSteps(std::chrono::milliseconds pause = std::chrono::millisecon
 
 // The hook used when StepOptions::between is empty.
 void setDefaultBetweenSteps(std::function<void()> hook);
+
+// Something with a socket that the wait between steps watches (a network connection). It is
+// watched from construction until leaveTraffic() or its destruction.
+class TrafficSource {
+ public:
+  TrafficSource();
+  TrafficSource(const TrafficSource&) = delete;
+  TrafficSource& operator=(const TrafficSource&) = delete;
+  // The socket to watch, -1 while there is none; called from the thread that waits.
+  virtual int trafficSocket() const = 0;
+
+ protected:
+  virtual ~TrafficSource();
+  // For a source that must stop being watched before its own members go.
+  void leaveTraffic();
+
+ private:
+  bool watched_ = true;
+};
+
+// Waits up to `wait` for something to read on the socket of any live source.
+void waitForTraffic(std::chrono::microseconds wait);
+// Waits up to `wait` on these sources; ready[i] tells whether sources[i] has something to read.
+void waitForTraffic(std::span<const TrafficSource* const> sources, std::chrono::microseconds wait,
+                    std::vector<char>& ready);
 
 // Steps every world once per round, in order, until `done` returns true (checked before the
 // first round and after each). Returns whether it held.

@@ -1,10 +1,7 @@
 #include "engine/net/NetworkClient.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -12,25 +9,13 @@
 #include "engine/core/Stepping.h"
 #include "engine/core/World.h"
 #include "engine/net/NetworkBehaviour.h"
+#include "engine/net/EnetTransport.h"
 #include "engine/net/NetworkView.h"
-#include "engine/net/protocol/Enet.h"
 #include "engine/net/protocol/Rules.h"
 
 namespace engine::net {
 
 namespace {
-
-constexpr std::uint16_t kDefaultPort = 7777;
-
-// Every live client, for the wait between test steps.
-std::mutex& registryMutex() {
-  static std::mutex m;
-  return m;
-}
-std::set<NetworkClient*>& registry() {
-  static std::set<NetworkClient*> r;
-  return r;
-}
 
 int causeOf(std::uint32_t reason, bool wasUp) {
   switch (static_cast<proto::DisconnectReason>(reason)) {
@@ -61,35 +46,18 @@ NetworkClient& NetworkClient::attach(World& world) {
   return world.addSystem<NetworkClient>(world);
 }
 
-NetworkClient::NetworkClient(World& world) : world_(world) {
-  ensureEnet();
-  {
-    std::lock_guard lock(registryMutex());
-    registry().insert(this);
-  }
+NetworkClient::NetworkClient(World& world, std::unique_ptr<Transport> transport)
+    : world_(world), transport_(transport ? std::move(transport) : std::make_unique<EnetTransport>()) {
   static std::once_flag hook;
   std::call_once(hook, [] { setDefaultBetweenSteps([] { NetworkClient::waitForTraffic(1); }); });
   sceneListener_ = world_.sceneLoaded().connect([this](int index) { onSceneLoaded(index); });
 }
 
 NetworkClient::~NetworkClient() {
-  {
-    std::lock_guard lock(hostMutex_);
-    keepAliveStop_ = true;
-  }
-  keepAliveWake_.notify_all();
-  if (keepAliveThread_.joinable()) keepAliveThread_.join();
   world_.sceneLoaded().disconnect(sceneListener_);
-  // A goodbye, so that the others see a leave at once rather than after the timeout.
-  if (peer_ && peerUp_) {
-    flush();
-    enet_peer_disconnect(peer_, 0);
-    enet_host_flush(host_);
-  }
-  closeHost(false);
-  for (auto& c : closing_) enet_host_destroy(c.host);
-  std::lock_guard lock(registryMutex());
-  registry().erase(this);
+  // What the last frame queued goes out before the transport says goodbye.
+  flush();
+  transport_.reset();
 }
 
 
@@ -117,61 +85,31 @@ bool NetworkClient::connect(std::string address, std::string region) {
   region_ = region;
   // An empty address is the local service that the game's composition runs in this process.
   std::string target = address.empty() ? (settings_.localService ? settings_.localService() : std::string()) : address;
-  ENetAddress a{};
-  std::lock_guard lock(hostMutex_);
-  if (target.empty() || !parseAddress(target, a, kDefaultPort)) {
-    log::error("cannot reach the multiplayer service at '" + (address.empty() ? "embedded" : address) + "'");
+  if (target.empty()) log::error("cannot reach the multiplayer service at 'embedded'");
+  if (target.empty() || !transport_->open(target, settings_.timeoutSeconds)) {
     state_ = State::Idle;
     events_.push_back(Disconnected{kUnreachable});
     return true;
   }
-  host_ = enet_host_create(nullptr, 1, proto::kChannelCount, 0, 0);
-  if (!host_) {
-    log::error("cannot open a socket for the multiplayer client");
-    state_ = State::Idle;
-    events_.push_back(Disconnected{kUnreachable});
-    return true;
-  }
-  host_->maximumPacketSize = 1 << 20;
-  peer_ = enet_host_connect(host_, &a, proto::kChannelCount, proto::kProtocolVersion);
-  if (!peer_) {
-    enet_host_destroy(host_);
-    host_ = nullptr;
-    state_ = State::Idle;
-    events_.push_back(Disconnected{kUnreachable});
-    return true;
-  }
-  const auto ms = static_cast<enet_uint32>(std::clamp(settings_.timeoutSeconds, 0.5, 600.0) * 1000);
-  enet_peer_timeout(peer_, 0, ms / 2, ms);
-  peerUp_ = false;
+  linkOpen_ = true;
+  linkUp_ = false;
   state_ = State::Connecting;
   return true;
 }
 
-// Gives the old host a moment to say goodbye, so that a new connection can start at once.
-void NetworkClient::closeHost(bool graceful) {
-  if (!host_) return;
-  if (graceful && peer_ && peerUp_) {
-    enet_peer_disconnect_later(peer_, 0);
-    enet_host_flush(host_);
-    closing_.push_back({host_, std::chrono::steady_clock::now() + std::chrono::seconds(1)});
-  } else {
-    enet_host_destroy(host_);
-  }
-  host_ = nullptr;
-  peer_ = nullptr;
-  peerUp_ = false;
-  backgroundEvents_.clear();
+void NetworkClient::closeLink(bool graceful) {
+  if (!linkOpen_) return;
+  transport_->close(graceful);
+  linkOpen_ = false;
+  linkUp_ = false;
+  arrived_.clear();
   for (auto& b : out_) b.take();
 }
 
 void NetworkClient::disconnect() {
   if (state_ == State::Idle) return;
-  {
-    std::lock_guard lock(hostMutex_);
-    flush();
-    closeHost(true);
-  }
+  flush();
+  closeLink(true);
   dropRoom();
   state_ = State::Idle;
   inLobby_ = false;
@@ -184,10 +122,7 @@ bool NetworkClient::isConnected() const {
   return state_ == State::Ready || state_ == State::Joining || state_ == State::InRoom || state_ == State::Leaving;
 }
 
-int NetworkClient::ping() const {
-  std::lock_guard lock(hostMutex_);
-  return isConnected() && peer_ ? static_cast<int>(peer_->roundTripTime) : 0;
-}
+int NetworkClient::ping() const { return isConnected() && linkOpen_ ? transport_->roundTripMs() : 0; }
 
 bool NetworkClient::setNickname(std::string_view nickname) {
   for (unsigned char c : nickname)
@@ -281,64 +216,29 @@ void NetworkClient::emit(F&& f) {
 
 // ---- the frame -------------------------------------------------------------------------------
 
-void NetworkClient::collectRaw(std::vector<RawEvent>& out, int waitMs) {
-  // Caller holds hostMutex_.
-  for (auto it = closing_.begin(); it != closing_.end();) {
-    ENetEvent ev;
-    bool done = std::chrono::steady_clock::now() > it->until;
-    while (!done && enet_host_service(it->host, &ev, 0) > 0) {
-      if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
-      if (ev.type == ENET_EVENT_TYPE_DISCONNECT) done = true;
-    }
-    if (done) {
-      enet_host_destroy(it->host);
-      it = closing_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  if (!host_) return;
-  ENetEvent ev;
-  int r = enet_host_service(host_, &ev, static_cast<enet_uint32>(waitMs));
-  while (r > 0) {
-    RawEvent e{static_cast<int>(ev.type), ev.data, ev.channelID, {}};
-    if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
-      e.bytes.assign(ev.packet->data, ev.packet->data + ev.packet->dataLength);
-      enet_packet_destroy(ev.packet);
-    }
-    out.push_back(std::move(e));
-    r = enet_host_check_events(host_, &ev);
-  }
-}
-
 void NetworkClient::readSocket() {
-  std::vector<RawEvent> raw;
-  {
-    std::lock_guard lock(hostMutex_);
-    raw.swap(backgroundEvents_);
-    collectRaw(raw, 0);
-  }
-  for (auto& e : raw) translate(e);
+  arrived_.clear();
+  transport_->poll(arrived_);
+  // A disconnect closes the link: what follows it in the same batch belongs to no connection.
+  for (auto& e : arrived_) translate(e);
+  arrived_.clear();
 }
 
-void NetworkClient::translate(RawEvent& e) {
-  switch (e.type) {
-    case ENET_EVENT_TYPE_CONNECT: {
-      std::lock_guard lock(hostMutex_);
-      peerUp_ = true;
-      if (peer_) keepUnreliableFlowing(peer_);
+void NetworkClient::translate(TransportEvent& e) {
+  if (!linkOpen_) return;
+  switch (e.kind) {
+    case TransportEvent::Kind::Connected: {
+      if (state_ != State::Connecting) return;
+      linkUp_ = true;
       state_ = State::Handshake;
       std::string version = settings_.gameVersion.empty() ? std::string(Application::gameVersion()) : settings_.gameVersion;
       out_[proto::kReliableChannel].add(proto::Hello{capUtf8(version, proto::kMaxNameLength), region_});
       flush();
       break;
     }
-    case ENET_EVENT_TYPE_DISCONNECT: {
-      const int cause = causeOf(e.data, peerUp_);
-      {
-        std::lock_guard lock(hostMutex_);
-        closeHost(false);
-      }
+    case TransportEvent::Kind::Disconnected: {
+      const int cause = causeOf(e.data, linkUp_);
+      closeLink(false);
       // The room has gone with the connection: what is held for it is moot.
       state_ = State::Idle;
       inLobby_ = false;
@@ -346,7 +246,8 @@ void NetworkClient::translate(RawEvent& e) {
       events_.push_back(Disconnected{cause});
       break;
     }
-    case ENET_EVENT_TYPE_RECEIVE: {
+    case TransportEvent::Kind::Received: {
+      if (!linkUp_) return;
       auto messages = proto::decodeDatagram(e.bytes);
       if (!messages) {
         log::error("malformed datagram from the multiplayer service ignored");
@@ -359,12 +260,10 @@ void NetworkClient::translate(RawEvent& e) {
       }
       break;
     }
-    default: break;
   }
 }
 
 void NetworkClient::networkPump(World&) {
-  lastPump_ = std::chrono::steady_clock::now().time_since_epoch().count();
   readSocket();
   if (holding_ && holdSceneLoaded_) holding_ = false;
   while (!events_.empty() && !holding_) {
@@ -646,26 +545,23 @@ void NetworkClient::runCall(NetworkView& view, const std::string& method, std::s
 // ---- sending ---------------------------------------------------------------------------------
 
 bool NetworkClient::send(const proto::Message& m, int channel) {
-  std::lock_guard lock(hostMutex_);
-  if (!peer_ || !peerUp_) return false;
+  if (!linkUp_) return false;
   return out_[channel].add(m);
 }
 
 void NetworkClient::flush() {
-  // Caller holds hostMutex_.
   // One datagram per channel for what the frame queued (more only beyond proto::kBatchLimit);
   // acknowledgements and pings go out as the socket is read.
-  if (!peer_ || !peerUp_) return;
+  if (!linkUp_) return;
   bool sent = false;
   for (int ch = 0; ch < proto::kChannelCount; ++ch) {
     if (out_[ch].empty()) continue;
     for (auto& d : out_[ch].take()) {
-      ENetPacket* p = enet_packet_create(d.data(), d.size(), ch == proto::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0);
-      if (p && enet_peer_send(peer_, static_cast<enet_uint8>(ch), p) != 0) enet_packet_destroy(p);
+      transport_->send(ch, d);
       sent = true;
     }
   }
-  if (sent) enet_host_flush(host_);
+  if (sent) transport_->flush();
 }
 
 void NetworkClient::networkSend(World&) {
@@ -686,75 +582,24 @@ void NetworkClient::networkSend(World&) {
       if (!data.empty()) send(proto::Sync{id, data}, proto::kSyncChannel);
     }
   }
-  std::lock_guard lock(hostMutex_);
   flush();
 }
 
 // ---- keep-alive and waiting ------------------------------------------------------------------
 
 void NetworkClient::setKeepAliveInBackground(float seconds) {
-  {
-    std::lock_guard lock(hostMutex_);  // the keep-alive thread reads it
-    keepAliveSeconds_ = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
-  }
-  if (keepAliveSeconds_ > 0 && !keepAliveThread_.joinable()) keepAliveThread_ = std::thread([this] { keepAliveLoop(); });
+  keepAliveSeconds_ = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+  transport_->keepAliveInBackground(keepAliveSeconds_);
 }
 
-void NetworkClient::keepAliveLoop() {
-  using namespace std::chrono;
-  std::unique_lock lock(hostMutex_);
-  while (!keepAliveStop_) {
-    keepAliveWake_.wait_for(lock, milliseconds(50));
-    if (keepAliveStop_) break;
-    const auto stalled = steady_clock::now() - steady_clock::time_point(steady_clock::duration(lastPump_.load()));
-    // Only while the main loop stalls, and not longer than asked.
-    if (stalled < milliseconds(200) || stalled > duration<float>(keepAliveSeconds_)) continue;
-    collectRaw(backgroundEvents_, 0);
-  }
-}
-
-namespace {
-// poll rather than select: a process with many clients has sockets beyond select's limit.
-void pollSockets(std::vector<pollfd>& fds, std::chrono::microseconds wait) {
-  const auto us = std::max<std::int64_t>(0, wait.count());
-  const timespec ts{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
-  if (fds.empty()) {
-    std::this_thread::sleep_for(wait);
-    return;
-  }
-  if (ppoll(fds.data(), fds.size(), &ts, nullptr) < 0)
-    for (auto& f : fds) f.revents = 0;
-}
-}  // namespace
-
-void NetworkClient::waitForTraffic(int ms) {
-  std::vector<pollfd> fds;
-  {
-    std::lock_guard lock(registryMutex());
-    for (NetworkClient* c : registry()) {
-      std::lock_guard hostLock(c->hostMutex_);
-      if (c->host_) fds.push_back({c->host_->socket, POLLIN, 0});
-    }
-  }
-  pollSockets(fds, std::chrono::milliseconds(ms));
-}
+void NetworkClient::waitForTraffic(int ms) { engine::waitForTraffic(std::chrono::milliseconds(ms)); }
 
 void NetworkClient::waitForTraffic(std::span<NetworkClient* const> clients, std::chrono::microseconds wait,
                                    std::vector<char>& ready) {
-  std::vector<pollfd> fds;
-  std::vector<std::size_t> owner;
-  fds.reserve(clients.size());
-  owner.reserve(clients.size());
-  for (std::size_t i = 0; i < clients.size(); ++i) {
-    std::lock_guard hostLock(clients[i]->hostMutex_);
-    if (!clients[i]->host_) continue;
-    fds.push_back({clients[i]->host_->socket, POLLIN, 0});
-    owner.push_back(i);
-  }
-  pollSockets(fds, wait);
-  ready.assign(clients.size(), 0);
-  for (std::size_t k = 0; k < fds.size(); ++k)
-    if (fds[k].revents != 0) ready[owner[k]] = 1;
+  std::vector<const TrafficSource*> sources;
+  sources.reserve(clients.size());
+  for (NetworkClient* c : clients) sources.push_back(c->transport_.get());
+  engine::waitForTraffic(sources, wait, ready);
 }
 
 }  // namespace engine::net

@@ -5,10 +5,11 @@
 // It is a world system: the frame's network pump reads the socket and delivers callbacks, room
 // events, remote calls and sync to the game on the main thread; the frame's network send writes
 // the sync of owned objects and flushes what the frame queued in one datagram per channel.
+//
+// It does no I/O of its own: the connection is a Transport (ENet unless one is given), so its
+// rules run as well against a recording transport or a fuzzer's datagrams.
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -18,7 +19,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -29,9 +29,7 @@
 #include "engine/math/Quat.h"
 #include "engine/math/Vec.h"
 #include "engine/net/NetworkTypes.h"
-
-typedef struct _ENetHost ENetHost;
-typedef struct _ENetPeer ENetPeer;
+#include "engine/net/Transport.h"
 
 namespace engine {
 class GameObject;
@@ -45,7 +43,8 @@ class NetworkView;
 
 class NetworkClient : public WorldSystem {
  public:
-  explicit NetworkClient(World& world);
+  // Without a transport the client speaks ENet.
+  explicit NetworkClient(World& world, std::unique_ptr<Transport> transport = nullptr);
   ~NetworkClient() override;
   NetworkClient(const NetworkClient&) = delete;
   NetworkClient& operator=(const NetworkClient&) = delete;
@@ -130,18 +129,11 @@ class NetworkClient : public WorldSystem {
     int cause;
   };
   using Event = std::variant<Disconnected, proto::Message>;
-  struct RawEvent {
-    int type;  // ENet event type
-    std::uint32_t data;
-    int channel;
-    std::vector<std::uint8_t> bytes;
-  };
 
   bool connect(std::string address, std::string region);
-  void closeHost(bool graceful);
+  void closeLink(bool graceful);
   void readSocket();
-  void collectRaw(std::vector<RawEvent>& out, int waitMs);
-  void translate(RawEvent& e);
+  void translate(TransportEvent& e);
   void deliver(Event& e);
   void handle(proto::Message& m);
   void onInstantiated(const proto::Instantiate& m);
@@ -155,7 +147,6 @@ class NetworkClient : public WorldSystem {
   void flush();
   template <class F>
   void emit(F&& f);
-  void keepAliveLoop();
   void onSceneLoaded(int index);
 
   World& world_;
@@ -168,16 +159,10 @@ class NetworkClient : public WorldSystem {
   std::string nickname_;
   std::uint32_t connectionId_ = 0;
 
-  mutable std::mutex hostMutex_;  // the host is shared with the keep-alive thread
-  ENetHost* host_ = nullptr;
-  ENetPeer* peer_ = nullptr;
-  bool peerUp_ = false;
-  struct Closing {
-    ENetHost* host;
-    std::chrono::steady_clock::time_point until;
-  };
-  std::vector<Closing> closing_;
-  std::vector<RawEvent> backgroundEvents_;  // read by the keep-alive thread
+  std::unique_ptr<Transport> transport_;
+  bool linkOpen_ = false;  // a connection is open, answered or not
+  bool linkUp_ = false;    // it has been answered: datagrams can go out
+  std::vector<TransportEvent> arrived_;
   proto::DatagramBuilder out_[proto::kChannelCount];
 
   std::deque<Event> events_;
@@ -200,10 +185,6 @@ class NetworkClient : public WorldSystem {
   std::deque<std::function<void(const proto::Stats&)>> statsWaiters_;
 
   float keepAliveSeconds_ = 0;
-  std::thread keepAliveThread_;
-  std::condition_variable keepAliveWake_;
-  bool keepAliveStop_ = false;
-  std::atomic<std::chrono::steady_clock::rep> lastPump_{std::chrono::steady_clock::now().time_since_epoch().count()};
   std::uint64_t sceneListener_ = 0;
 };
 
