@@ -25,7 +25,8 @@ bool parseNumber(const std::string& s, T& out) {
 }  // namespace
 
 const char* usage() {
-  return "usage: bleedout [--headless [--clients N] [--seconds S]] [--server HOST:PORT] [--data-dir DIR]\n";
+  return "usage: bleedout [--window WxH] [--fullscreen] [--server HOST:PORT] [--data-dir DIR]\n"
+         "       bleedout --headless [--clients N] [--seconds S] [--server HOST:PORT] [--data-dir DIR]\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -69,6 +70,21 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         return r;
       }
       r.options.seconds = seconds;
+    } else if (a == "--fullscreen") {
+      r.options.fullscreen = true;
+    } else if (a == "--window") {
+      const std::string* v = value("--window");
+      if (!v) return r;
+      const auto x = v->find('x');
+      int w = 0, h = 0;
+      if (x == std::string::npos || !parseNumber(v->substr(0, x), w) || !parseNumber(v->substr(x + 1), h) ||
+          w < kMinWindowSide || h < kMinWindowSide || w > kMaxWindowSide || h > kMaxWindowSide) {
+        r.error = "--window wants WIDTHxHEIGHT, each from " + std::to_string(kMinWindowSide) + " to " +
+                  std::to_string(kMaxWindowSide) + ", got '" + *v + "'";
+        return r;
+      }
+      r.options.windowWidth = w;
+      r.options.windowHeight = h;
     } else if (a == "--server") {
       const std::string* v = value("--server");
       if (!v) return r;

@@ -23,6 +23,14 @@ TEST(Options, AcceptedLines) {
   ASSERT_EQ(play.error, "");
   EXPECT_EQ(play.options.clients, 4);
   EXPECT_EQ(play.options.seconds, 2.5);
+  EXPECT_EQ(empty.options.windowWidth, 1280);
+  EXPECT_EQ(empty.options.windowHeight, 720);
+  EXPECT_FALSE(empty.options.fullscreen);
+  auto window = parseOptions({"--window", "1600x900", "--fullscreen"});
+  ASSERT_EQ(window.error, "");
+  EXPECT_EQ(window.options.windowWidth, 1600);
+  EXPECT_EQ(window.options.windowHeight, 900);
+  EXPECT_TRUE(window.options.fullscreen);
 }
 
 TEST(Options, RefusedLines) {
@@ -48,6 +56,14 @@ TEST(Options, RefusedLines) {
       {{"--seconds", "inf"}, "--seconds wants a number of seconds above 0, got 'inf'"},
       {{"--seconds", "1e999"}, "--seconds wants a number of seconds above 0, got '1e999'"},
       {{"--seconds", ""}, "--seconds wants a number of seconds above 0, got ''"},
+      {{"--window"}, "--window needs a value"},
+      {{"--window", "1280"}, "--window wants WIDTHxHEIGHT, each from 160 to 16384, got '1280'"},
+      {{"--window", "1280x"}, "--window wants WIDTHxHEIGHT, each from 160 to 16384, got '1280x'"},
+      {{"--window", "x720"}, "--window wants WIDTHxHEIGHT, each from 160 to 16384, got 'x720'"},
+      {{"--window", "100x720"}, "--window wants WIDTHxHEIGHT, each from 160 to 16384, got '100x720'"},
+      {{"--window", "1280x99999"}, "--window wants WIDTHxHEIGHT, each from 160 to 16384, got '1280x99999'"},
+      {{"--window", "-1280x720"}, "--window wants WIDTHxHEIGHT, each from 160 to 16384, got '-1280x720'"},
+      {{"--window", "1280x720x2"}, "--window wants WIDTHxHEIGHT, each from 160 to 16384, got '1280x720x2'"},
   };
   for (const Case& c : cases) EXPECT_EQ(parseOptions(c.args).error, c.error);
 }

@@ -34,7 +34,7 @@ void AudioSource::play() {
   playing_ = true;
   own_.end = endOf(*clip_, loop);
   if (auto* audio = world().system<AudioSystem>())
-    audio->backend().play({gameObject().name(), clip_->name(), volume_, 1.0f, pitch_, false, loop, now()});
+    audio->backend().play({gameObject().name(), clip_->name(), volume_, 1.0f, pitch_, false, loop, now(), clip_, this});
 }
 
 void AudioSource::stop() {
@@ -42,7 +42,7 @@ void AudioSource::stop() {
   playing_ = false;
   oneShots_.clear();
   if (was)
-    if (auto* audio = world().system<AudioSystem>()) audio->backend().stop(gameObject().name(), now());
+    if (auto* audio = world().system<AudioSystem>()) audio->backend().stopSource(*this, now());
 }
 
 void AudioSource::playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
@@ -51,7 +51,7 @@ void AudioSource::playOneShot(std::shared_ptr<const AudioClip> clip, float volum
   std::erase_if(oneShots_, [t](const Voice& v) { return v.end <= t; });
   oneShots_.push_back({endOf(*clip, false)});
   if (auto* audio = world().system<AudioSystem>())
-    audio->backend().play({gameObject().name(), clip->name(), volume_, volumeScale, pitch_, true, false, t});
+    audio->backend().play({gameObject().name(), clip->name(), volume_, volumeScale, pitch_, true, false, t, clip, this});
 }
 
 bool AudioSource::isPlaying() const {

@@ -11,6 +11,10 @@
 
 namespace engine {
 
+class AudioClip;
+class AudioSource;
+class World;
+
 struct AudioPlay {
   std::string object;  // the source's object
   std::string clip;
@@ -20,6 +24,9 @@ struct AudioPlay {
   bool oneShot = false;
   bool loop = false;
   double time = 0;  // unscaled world time
+  // What a mixer needs beyond the log: the samples, and the source (valid during the call only).
+  std::shared_ptr<const AudioClip> samples;
+  const AudioSource* source = nullptr;
 
   float gain() const { return volume * volumeScale; }
 };
@@ -29,6 +36,10 @@ class AudioBackend {
   virtual ~AudioBackend() = default;
   virtual void play(const AudioPlay& play) = 0;
   virtual void stop(const std::string& object, double time) = 0;
+  // The same for a device that tells sources apart; by default by the source's object name.
+  virtual void stopSource(const AudioSource& source, double time);
+  // Once a frame, after the scene has moved: a device follows its sources and the listener.
+  virtual void update(World&) {}
 };
 
 class HeadlessAudioBackend : public AudioBackend {
@@ -65,6 +76,9 @@ class AudioSystem : public WorldSystem {
  public:
   explicit AudioSystem(std::unique_ptr<AudioBackend> backend = nullptr);
   AudioBackend& backend() { return *backend_; }
+  // Replaces the backend (a sound device); null restores a headless one.
+  void setBackend(std::unique_ptr<AudioBackend> backend);
+  void render(World& world) override { backend_->update(world); }
   // The headless backend, or null when another one is in use.
   HeadlessAudioBackend* headless() { return dynamic_cast<HeadlessAudioBackend*>(backend_.get()); }
   SystemOrder order() const override { return SystemOrder::Audio; }

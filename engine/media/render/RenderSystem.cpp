@@ -26,6 +26,10 @@ void HeadlessRenderBackend::draw(const FrameView& frame) {
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
     : backend_(backend ? std::move(backend) : std::make_unique<HeadlessRenderBackend>()) {}
 
+void RenderSystem::setBackend(std::unique_ptr<RenderBackend> backend) {
+  backend_ = backend ? std::move(backend) : std::make_unique<HeadlessRenderBackend>();
+}
+
 void RenderSystem::render(World& world) {
   FrameView frame;
   for (Camera* c : Camera::all(world)) frame.cameras.push_back({c, c->fieldOfView()});

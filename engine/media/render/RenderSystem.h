@@ -63,6 +63,8 @@ class RenderSystem : public WorldSystem {
   void render(World& world) override;
 
   RenderBackend& backend() { return *backend_; }
+  // Replaces the backend (a window's renderer); null restores a headless one.
+  void setBackend(std::unique_ptr<RenderBackend> backend);
 
  private:
   std::unique_ptr<RenderBackend> backend_;

@@ -63,11 +63,13 @@ PixelRead<Color> Texture::getPixelBilinear(float u, float v) const {
 void Texture::setPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = c;
+  ++version_;
 }
 
 bool Texture::setPixels(std::span<const Color> pixels) {
   if (pixels.size() != pixels_.size()) return false;
   std::copy(pixels.begin(), pixels.end(), pixels_.begin());
+  ++version_;
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A 2D texture made in code: a size, its pixels and whether code may read them back.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,12 @@ class Texture {
   void setPixel(int x, int y, Color c);
   bool setPixels(std::span<const Color> pixels);
 
+  // Counts the writes, so that a drawing backend knows when to upload the pixels again.
+  std::uint64_t version() const { return version_; }
+
+  // The pixels for a drawing backend, readable or not (rows from the bottom up).
+  std::span<const Color> pixelData() const { return pixels_; }
+
   // The message of a refused read, for this texture.
   std::string notReadableMessage() const;
 
@@ -68,6 +75,7 @@ class Texture {
   std::vector<Color> pixels_;
   bool readable_;
   std::string name_;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace engine

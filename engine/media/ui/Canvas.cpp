@@ -97,11 +97,18 @@ UiSystem& UiSystem::of(World& world) {
 
 namespace {
 
-void drawOrder(GameObject& o, bool root, std::vector<Graphic*>& out) {
+void objectsInOrder(GameObject& o, bool root, std::vector<GameObject*>& out) {
   if (!o.activeInHierarchy()) return;
   if (!root && o.getComponent<Canvas>()) return;
-  for (Graphic* g : o.getComponents<Graphic>()) out.push_back(g);
-  for (Transform* c : o.transform().children()) drawOrder(c->gameObject(), false, out);
+  out.push_back(&o);
+  for (Transform* c : o.transform().children()) objectsInOrder(c->gameObject(), false, out);
+}
+
+void drawOrder(GameObject& o, std::vector<Graphic*>& out) {
+  std::vector<GameObject*> objects;
+  objectsInOrder(o, true, objects);
+  for (GameObject* g : objects)
+    for (Graphic* graphic : g->getComponents<Graphic>()) out.push_back(graphic);
 }
 
 bool accepts(Graphic& g, const Canvas& canvas, Vec2 point) {
@@ -144,13 +151,25 @@ Graphic* UiSystem::raycast(Vec2 point) const {
     for (auto c = end; c != it;) {
       --c;
       graphics.clear();
-      drawOrder((*c)->gameObject(), true, graphics);
+      drawOrder((*c)->gameObject(), graphics);
       for (auto g = graphics.rbegin(); g != graphics.rend(); ++g)
         if (accepts(**g, **c, point)) return *g;
     }
     it = end;
   }
   return nullptr;
+}
+
+void canvasObjects(Canvas& canvas, std::vector<GameObject*>& out) {
+  out.clear();
+  objectsInOrder(canvas.gameObject(), true, out);
+}
+
+void UiSystem::canvasesInDrawOrder(std::vector<Canvas*>& out) const {
+  out.clear();
+  for (auto& c : canvases_)
+    if (c && c->isActiveAndEnabled()) out.push_back(c.get());
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
 }
 
 void UiSystem::render(World&) {

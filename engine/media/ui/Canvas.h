@@ -44,6 +44,10 @@ class Canvas : public Component {
   void updateLayout();
 };
 
+// The active objects of a canvas in drawing order (parents before their children, children in
+// order), leaving out nested canvases, which draw themselves; fills `out`, cleared first.
+void canvasObjects(Canvas& canvas, std::vector<GameObject*>& out);
+
 class UiSystem : public WorldSystem {
  public:
   // The world's UI system, added on first use; it installs itself as the input layer's picker.
@@ -54,6 +58,10 @@ class UiSystem : public WorldSystem {
 
   SystemOrder order() const override { return SystemOrder::Ui; }
   void render(World& world) override;
+
+  // The enabled canvases as they are drawn: ascending sort order, among equals the one enabled
+  // last on top (so last); fills `out`, cleared first.
+  void canvasesInDrawOrder(std::vector<Canvas*>& out) const;
 
  private:
   friend class Canvas;

@@ -9,6 +9,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vec.h"
 #include "engine/media/render/Sprite.h"
+#include "engine/media/render/WorldText.h"
 
 namespace engine {
 
@@ -46,6 +47,8 @@ class Text : public Graphic {
   const std::string& text() const { return text_; }
   void setText(std::string text) { text_ = std::move(text); }
   int fontSize = 14;
+  // Where the lines sit in the element's rectangle.
+  TextAnchor alignment = TextAnchor::UpperLeft;
 
  private:
   std::string text_;

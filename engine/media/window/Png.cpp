@@ -1,0 +1,15 @@
+#include "engine/media/window/Png.h"
+
+#include <stb/stb_image_write.h>
+
+namespace engine {
+
+bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+    return false;
+  // The file's first row is the top of the picture.
+  stbi_flip_vertically_on_write(1);
+  return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+}
+
+}  // namespace engine
