@@ -14,6 +14,7 @@
 #include "engine/media/ui/InputField.h"
 #include "engine/media/window/Window.h"
 #include "game/match/GameManager.h"
+#include "game/match/PlayerMovementController.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GameWorld.h"
 
@@ -21,15 +22,17 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
 
-// The mouse steers the body while a match runs, and is a pointer in the menu and while the chat
-// field or the leaving overlay is up.
+// The mouse steers the body while a match runs (its movement controller locks the cursor), and
+// is a pointer in the menus and while the chat field or the leaving overlay is up.
 bool steering(engine::World& world) {
   const game::GameManager* manager = game::GameManager::Instance();
-  if (!manager || !engine::Input::of(world).cursorLocked()) return false;
+  if (!manager) return false;
   if (manager->LeavingOverlay && manager->LeavingOverlay->activeInHierarchy()) return false;
   for (engine::InputField* f : world.findAll<engine::InputField>())
     if (f->isFocused()) return false;
-  return true;
+  for (game::PlayerMovementController* c : world.findAll<game::PlayerMovementController>())
+    if (c->isActiveAndEnabled() && c->Look.LockCursor) return true;
+  return engine::Input::of(world).cursorLocked();
 }
 }  // namespace
 

@@ -120,6 +120,10 @@ class Input : public WorldSystem {
   void mouseMove(Vec2 delta);
   // The same, from the pointer's new position on the screen.
   void mouseMoveTo(Vec2 position) { mouseMove(position - mousePosition_); }
+  // The pointer shows up at a position (it came into the window): no movement.
+  void placePointer(Vec2 position) {
+    if (isFinite(position)) mousePosition_ = position;
+  }
   void mouseButton(int button, bool down);
   // Touches and other pointers by id (0 and up).
   void pointerDown(int id, Vec2 position);

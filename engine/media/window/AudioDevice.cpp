@@ -92,14 +92,24 @@ void DeviceAudioBackend::spatialGains(Vec3 offset, Vec3 right, float gain, float
 void DeviceAudioBackend::play(const AudioPlay& p) {
   if (!p.samples) return;
   const std::uint64_t id = p.source ? idFor(*p.source) : 0;
+  // Placed from its first sample on; the frame's update follows it afterwards.
+  const float gain = voiceGain(p.volume, p.volumeScale);
+  float left = 0, right = 0;
+  const Camera* listener = p.source ? Camera::main(p.source->world()) : nullptr;
+  if (listener) {
+    spatialGains(p.source->transform().position() - listener->transform().position(), listener->transform().right(),
+                 gain, left, right);
+  } else {
+    panGains(0, left, right);
+    left *= gain;
+    right *= gain;
+  }
   DeviceLock lock(device_);
   Mixer::Voice* v = mixer_->start(p.samples, id, !p.oneShot, p.loop, p.pitch);
   if (!v) return;
-  v->gain = voiceGain(p.volume, p.volumeScale);
-  // Until the next update places it, a voice sounds from the middle.
-  panGains(0, v->left, v->right);
-  v->left *= v->gain;
-  v->right *= v->gain;
+  v->gain = gain;
+  v->left = left;
+  v->right = right;
 }
 
 void DeviceAudioBackend::stop(const std::string& object, double) {

@@ -208,9 +208,13 @@ Mat4 normalMatrix(const Mat4& model) { return model.inverse().transposed(); }
 
 }  // namespace
 
-GlRenderBackend::GlRenderBackend(World& world) : world_(world) { setUp(); }
+GlRenderBackend::GlRenderBackend(World& world, std::shared_ptr<const bool> contextAlive)
+    : world_(world), contextAlive_(std::move(contextAlive)) {
+  setUp();
+}
 
 GlRenderBackend::~GlRenderBackend() {
+  if (!*contextAlive_) return;
   for (MeshBuffers* m : {&cube_, &sphere_, &capsule_, &plane_}) {
     glDeleteVertexArrays(1, &m->vao);
     glDeleteBuffers(1, &m->vbo);
@@ -335,8 +339,9 @@ unsigned GlRenderBackend::textureFor(const std::shared_ptr<Texture>& texture) {
                pixels.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  // Edges hold: a small code-made texture does not bleed its far side into the near one.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   c.owner = texture;
   c.version = texture->version();
   return c.id;
@@ -383,7 +388,7 @@ void GlRenderBackend::flush(const Mat4& viewProj) {
   batches_.clear();
 }
 
-void GlRenderBackend::drawScene(const FrameView& frame, const Mat4& viewProj, Vec3, Vec3, Vec3, bool transparent) {
+void GlRenderBackend::drawScene(const FrameView& frame, const Mat4& viewProj, const Transform* only, bool transparent) {
   glUseProgram(litProgram_);
   glUniformMatrix4fv(litViewProj_, 1, GL_FALSE, viewProj.m);
   glUniform3f(litLight_, lightDirection.x, lightDirection.y, lightDirection.z);
@@ -391,6 +396,7 @@ void GlRenderBackend::drawScene(const FrameView& frame, const Mat4& viewProj, Ve
   glActiveTexture(GL_TEXTURE0);
   for (const Renderer* r : frame.renderers) {
     if (dynamic_cast<const LineRenderer*>(r) || !r->mesh()) continue;
+    if (only && !r->transform().isChildOf(*only)) continue;
     const auto& material = r->sharedMaterial();
     const Color color = material ? material->color() : Color::white();
     if ((color.a < 0.999f) != transparent) continue;
@@ -467,6 +473,7 @@ void GlRenderBackend::buildEffects(const FrameView& frame, Vec3 eye, Vec3 right,
 }
 
 void GlRenderBackend::draw(const FrameView& frame) {
+  if (!*contextAlive_) return;
   ++frames_;
   drawCalls_ = 0;
   const Screen& s = screen(world_);
@@ -491,13 +498,19 @@ void GlRenderBackend::draw(const FrameView& frame) {
                                       cam.farClip) *
                           viewMatrix(eye, rot);
     const Vec3 right = rot * Vec3::right(), up = rot * Vec3::up();
+    // A camera inside another camera's object is its view-model camera: it draws only what hangs
+    // under that camera (the arms, the held weapon), so that they never sink into a wall.
+    const Transform* only = nullptr;
+    for (const Transform* t = cam.transform().parent(); t && !only; t = t->parent())
+      for (const FrameView::View& other : frame.cameras)
+        if (other.camera != &cam && &other.camera->transform() == t) only = t;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    drawScene(frame, viewProj, eye, right, up, false);
+    drawScene(frame, viewProj, only, false);
     glDepthMask(GL_FALSE);
-    drawScene(frame, viewProj, eye, right, up, true);
-    buildEffects(frame, eye, right, up);
+    drawScene(frame, viewProj, only, true);
+    if (!only) buildEffects(frame, eye, right, up);
     flush(viewProj);
     glDepthMask(GL_TRUE);
   }

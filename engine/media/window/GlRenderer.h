@@ -21,11 +21,14 @@ class Canvas;
 class GameObject;
 class Graphic;
 class Texture;
+class Transform;
 class World;
 
 class GlRenderBackend : public RenderBackend {
  public:
-  explicit GlRenderBackend(World& world);
+  // `contextAlive` reads false once the window has closed its context: from then on nothing is
+  // drawn and nothing is released (the context took its objects with it).
+  GlRenderBackend(World& world, std::shared_ptr<const bool> contextAlive);
   ~GlRenderBackend() override;
   GlRenderBackend(const GlRenderBackend&) = delete;
   GlRenderBackend& operator=(const GlRenderBackend&) = delete;
@@ -71,7 +74,8 @@ class GlRenderBackend : public RenderBackend {
   const MeshBuffers& meshFor(const std::string& name) const;
   unsigned textureFor(const std::shared_ptr<Texture>& texture);
 
-  void drawScene(const FrameView& frame, const Mat4& viewProj, Vec3 eye, Vec3 right, Vec3 up, bool transparent);
+  // `only`: draws just the renderers under that object.
+  void drawScene(const FrameView& frame, const Mat4& viewProj, const Transform* only, bool transparent);
   void buildEffects(const FrameView& frame, Vec3 eye, Vec3 right, Vec3 up);
   void drawUi();
   void drawCanvas(Canvas& canvas);
@@ -82,6 +86,7 @@ class GlRenderBackend : public RenderBackend {
   void flush(const Mat4& viewProj);
 
   World& world_;
+  std::shared_ptr<const bool> contextAlive_;
   FontAtlas font_;
   unsigned litProgram_ = 0, flatProgram_ = 0;
   int litViewProj_ = -1, litModel_ = -1, litNormal_ = -1, litColor_ = -1, litLight_ = -1, litAmbient_ = -1;

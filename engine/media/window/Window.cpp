@@ -84,6 +84,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
 }
 
 Window::~Window() {
+  *contextAlive_ = false;
   if (sdl_ && sdl_->look) SDL_SetRelativeMouseMode(SDL_FALSE);
   input_.reset();
 }
@@ -103,7 +104,7 @@ int Window::height() const {
 void Window::attach(World& world, bool sound) {
   world_ = &world;
   SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
-  auto renderer = std::make_unique<GlRenderBackend>(world);
+  auto renderer = std::make_unique<GlRenderBackend>(world, contextAlive_);
   renderer_ = renderer.get();
   if (auto* r = world.system<RenderSystem>())
     r->setBackend(std::move(renderer));
@@ -144,6 +145,9 @@ bool Window::pumpEvents() {
       // Without relative mode (some X servers) the motion still arrives as relative steps.
       SDL_SetRelativeMouseMode(look ? SDL_TRUE : SDL_FALSE);
       SDL_ShowCursor(look ? SDL_DISABLE : SDL_ENABLE);
+      // The switch itself moves the pointer (to the middle and back): that is no turn.
+      SDL_PumpEvents();
+      SDL_FlushEvent(SDL_MOUSEMOTION);
     }
     input_->setLook(look);
   }
@@ -156,6 +160,7 @@ bool Window::pumpEvents() {
     if (e.type == SDL_WINDOWEVENT) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && world_) input_->releaseAll(Input::of(*world_));
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) input_->pointerLeft();
       continue;
     }
     if (world_) input_->handle(e, Input::of(*world_));

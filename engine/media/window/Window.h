@@ -32,7 +32,7 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   // Gives the world this window's renderer, input and (when a sound device opens) sound. The
-  // window must outlive the world's frames.
+  // window must outlive the world's frames; a world that outlives the window draws nothing.
   void attach(World& world, bool sound = true);
 
   // Hands the events that arrived since the last call to the attached world's input layer and
@@ -62,6 +62,7 @@ class Window {
   std::unique_ptr<WindowInput> input_;
   World* world_ = nullptr;
   GlRenderBackend* renderer_ = nullptr;  // owned by the world's render system
+  std::shared_ptr<bool> contextAlive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace engine

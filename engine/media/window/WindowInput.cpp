@@ -128,8 +128,11 @@ bool WindowInput::handle(const SDL_Event& e, Input& input) {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;  // touches come as fingers
       if (look_)
         input.mouseMove({toScreenX(static_cast<float>(e.motion.xrel)), -static_cast<float>(e.motion.yrel) * scaleY_});
+      else if (!placed_)
+        input.placePointer({toScreenX(static_cast<float>(e.motion.x)), toScreenY(static_cast<float>(e.motion.y))});
       else
         input.mouseMoveTo({toScreenX(static_cast<float>(e.motion.x)), toScreenY(static_cast<float>(e.motion.y))});
+      placed_ = true;
       return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

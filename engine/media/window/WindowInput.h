@@ -26,6 +26,8 @@ class WindowInput {
 
   // One event; false when it is not an input event.
   bool handle(const SDL_Event& e, Input& input);
+  // The pointer left the window: where it comes back in is no movement.
+  void pointerLeft() { placed_ = false; }
   // Releases every held key and button (the window lost the focus).
   void releaseAll(Input& input);
 
@@ -41,6 +43,7 @@ class WindowInput {
   float scaleX_ = 1, scaleY_ = 1;
   int drawableW_ = 1280, drawableH_ = 720;
   bool look_ = false;
+  bool placed_ = false;  // the pointer's position is known
   std::map<SDL_JoystickID, int> pads_;
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;
   std::map<SDL_FingerID, int> fingers_;
