@@ -78,6 +78,9 @@ class World {
   GameObject* find(std::string_view name) const;
   template <class T>
   std::vector<T*> findAll(bool includeInactive = false) const;
+  // The same into `out` (cleared first), so that a caller each frame reuses its storage.
+  template <class T>
+  void findAll(std::vector<T*>& out, bool includeInactive = false) const;
   std::size_t objectCount() const { return objects_.size(); }
 
   // --- scenes ------------------------------------------------------------------------------
@@ -232,11 +235,18 @@ T& World::slot(std::size_t id) {
 template <class T>
 std::vector<T*> World::findAll(bool includeInactive) const {
   std::vector<T*> out;
+  findAll(out, includeInactive);
+  return out;
+}
+
+template <class T>
+void World::findAll(std::vector<T*>& out, bool includeInactive) const {
+  out.clear();
   for (auto& o : objects_) {
     if (o->destroying_ || (!includeInactive && !o->activeInHierarchy_)) continue;
-    for (T* t : o->getComponents<T>()) out.push_back(t);
+    for (auto& c : o->components())
+      if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   }
-  return out;
 }
 
 }  // namespace engine

@@ -20,9 +20,14 @@ class EnabledList {
   // Those on active objects, in the order they were enabled.
   std::vector<T*> of(World& world) const {
     std::vector<T*> out;
+    of(world, out);
+    return out;
+  }
+  // The same into `out` (cleared first), for callers that reuse it each frame.
+  void of(World& world, std::vector<T*>& out) const {
+    out.clear();
     for (auto& r : world.template slot<List>(slot_))
       if (r && r->isActiveAndEnabled()) out.push_back(r.get());
-    return out;
   }
 
  private:

@@ -156,5 +156,6 @@ void ParticleSystem::onEnable() {
 void ParticleSystem::onDisable() { systems.remove(*this); }
 
 std::vector<ParticleSystem*> ParticleSystem::enabledSystems(World& world) { return systems.of(world); }
+void ParticleSystem::enabledSystems(World& world, std::vector<ParticleSystem*>& out) { systems.of(world, out); }
 
 }  // namespace engine

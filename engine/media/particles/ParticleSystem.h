@@ -84,6 +84,7 @@ class ParticleSystem : public Component {
   void onDisable() override;
 
   static std::vector<ParticleSystem*> enabledSystems(World& world);
+  static void enabledSystems(World& world, std::vector<ParticleSystem*>& out);
 
  private:
   void emitOne();

@@ -53,6 +53,7 @@ Vec3 Camera::worldToScreenPoint(Vec3 point) const {
 void Camera::onEnable() { cameras.add(*this); }
 void Camera::onDisable() { cameras.remove(*this); }
 std::vector<Camera*> Camera::all(World& world) { return cameras.of(world); }
+void Camera::all(World& world, std::vector<Camera*>& out) { cameras.of(world, out); }
 
 Camera* Camera::main(World& world) {
   for (Camera* c : all(world))

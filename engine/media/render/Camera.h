@@ -41,6 +41,7 @@ class Camera : public Component {
   static Camera* main(World& world);
   // Enabled cameras on active objects, in the order they were enabled.
   static std::vector<Camera*> all(World& world);
+  static void all(World& world, std::vector<Camera*>& out);
 
   void onEnable() override;
   void onDisable() override;

@@ -31,13 +31,21 @@ void RenderSystem::setBackend(std::unique_ptr<RenderBackend> backend) {
 }
 
 void RenderSystem::render(World& world) {
-  FrameView frame;
-  for (Camera* c : Camera::all(world)) frame.cameras.push_back({c, c->fieldOfView()});
-  std::stable_sort(frame.cameras.begin(), frame.cameras.end(),
-                   [](const FrameView::View& a, const FrameView::View& b) { return a.camera->depth < b.camera->depth; });
-  for (Renderer* r : world.findAll<Renderer>())
+  FrameView& frame = frame_;
+  frame.cameras.clear();
+  frame.renderers.clear();
+  frame.texts.clear();
+  Camera::all(world, cameras_);
+  for (Camera* c : cameras_) frame.cameras.push_back({c, c->fieldOfView()});
+  // Insertion keeps equal depths in the order they were enabled, without a buffer.
+  for (std::size_t i = 1; i < frame.cameras.size(); ++i)
+    for (std::size_t j = i; j > 0 && frame.cameras[j].camera->depth < frame.cameras[j - 1].camera->depth; --j)
+      std::swap(frame.cameras[j], frame.cameras[j - 1]);
+  world.findAll(renderers_);
+  for (Renderer* r : renderers_)
     if (r->visible()) frame.renderers.push_back(r);
-  for (WorldText* t : world.findAll<WorldText>())
+  world.findAll(texts_);
+  for (WorldText* t : texts_)
     if (t->visible()) frame.texts.push_back(t);
   backend_->draw(frame);
 }

@@ -68,6 +68,11 @@ class RenderSystem : public WorldSystem {
 
  private:
   std::unique_ptr<RenderBackend> backend_;
+  // Kept between frames, so that a steady frame allocates nothing.
+  FrameView frame_;
+  std::vector<Camera*> cameras_;
+  std::vector<Renderer*> renderers_;
+  std::vector<WorldText*> texts_;
 };
 
 }  // namespace engine

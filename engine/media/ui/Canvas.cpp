@@ -169,7 +169,9 @@ void UiSystem::canvasesInDrawOrder(std::vector<Canvas*>& out) const {
   out.clear();
   for (auto& c : canvases_)
     if (c && c->isActiveAndEnabled()) out.push_back(c.get());
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  // Insertion keeps equals in the order they were enabled, without a buffer.
+  for (std::size_t i = 1; i < out.size(); ++i)
+    for (std::size_t j = i; j > 0 && out[j]->sortOrder < out[j - 1]->sortOrder; --j) std::swap(out[j], out[j - 1]);
 }
 
 void UiSystem::render(World&) {

@@ -442,7 +442,8 @@ void GlRenderBackend::buildEffects(const FrameView& frame, Vec3 eye, Vec3 right,
     }
   }
   // Particles: squares facing the camera.
-  for (ParticleSystem* ps : ParticleSystem::enabledSystems(world_)) {
+  ParticleSystem::enabledSystems(world_, particleSystems_);
+  for (ParticleSystem* ps : particleSystems_) {
     if (!ps->isActiveAndEnabled()) continue;
     for (const Particle& p : ps->particles()) {
       const float h = p.size / 2;

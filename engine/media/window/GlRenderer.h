@@ -103,6 +103,7 @@ class GlRenderBackend : public RenderBackend {
   std::vector<float> lineWidths_;
   std::vector<Canvas*> canvases_;
   std::vector<GameObject*> objects_;
+  std::vector<class ParticleSystem*> particleSystems_;
   int frames_ = 0;
   int drawCalls_ = 0;
 };

@@ -175,6 +175,8 @@ bool Window::pumpEvents() {
 
 void Window::present() { SDL_GL_SwapWindow(sdl_->window); }
 
+void Window::finish() { glFinish(); }
+
 void Window::readPixels(std::vector<std::uint8_t>& rgba) const {
   const int w = width(), h = height();
   rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);

@@ -40,6 +40,8 @@ class Window {
   bool pumpEvents();
   // Shows the frame drawn last.
   void present();
+  // Waits until the frame drawn last is done (the renderer may still be at it otherwise).
+  void finish();
 
   // The drawable size in pixels.
   int width() const;

@@ -1,21 +1,12 @@
 #include "tests/engine/window/Display.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <poll.h>
-#include <thread>
 
 #include "engine/media/window/Png.h"
+#include "tests/engine/window/support/Xvfb.h"
 
 namespace engine::test {
 
@@ -28,63 +19,20 @@ std::string testName() {
   return info ? std::string(info->test_suite_name()) + "." + info->name() : std::string("window");
 }
 
-// Xvfb writes the display number it took to the pipe once it accepts connections.
-class Xvfb : public ::testing::Environment {
+// One server for the whole test process.
+class XvfbEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      close(fds[0]);
-      setpgid(0, 0);
-      // The server ends with this process, however it ends, and keeps its talk to itself.
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      const int quiet = open("/dev/null", O_WRONLY);
-      if (quiet >= 0) {
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-      }
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", "-ac",
-             "-noreset", "+extension", "GLX", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    // Generous: a loaded machine may take a while to start the server.
-    while (poll(&p, 1, 60000) > 0) {
-      char c;
-      const ssize_t n = read(fds[0], &c, 1);
-      if (n <= 0 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start (is it installed? scripts/install-deps)";
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", soundFile().c_str(), 1);
-    // The disk driver writes as fast as a real device plays, no faster.
-    unsetenv("SDL_DISKAUDIODELAY");
+    std::string error;
+    ASSERT_TRUE(server_.start(error, soundFile())) << error;
   }
-  void TearDown() override {
-    if (pid_ <= 0) return;
-    kill(-pid_, SIGTERM);
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
+  void TearDown() override { server_.stop(); }
 
  private:
-  pid_t pid_ = -1;
+  Xvfb server_;
 };
 
-[[maybe_unused]] ::testing::Environment* const kXvfb = ::testing::AddGlobalTestEnvironment(new Xvfb);
+[[maybe_unused]] ::testing::Environment* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
 }  // namespace
 
