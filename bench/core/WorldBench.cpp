@@ -2,28 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/support/Allocations.h"
 #include "engine/core/World.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-// The replaced operators pair malloc with free; GCC cannot see through the replacement and
-// warns that free meets a pointer from operator new.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -67,9 +47,9 @@ void BM_FrameOfHookedComponents(benchmark::State& state) {
   const long hooksPerFrame = 4L * objects;
   long allocations = 0;
   for (auto _ : state) {
-    const long before = g_allocations.load(std::memory_order_relaxed);
+    const long before = bench::allocations();
     scene.world.step(0.02f);
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += bench::allocations() - before;
   }
   state.counters["ns_per_hook"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * static_cast<double>(hooksPerFrame),

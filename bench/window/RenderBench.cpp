@@ -5,12 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <cmath>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "bench/support/Allocations.h"
 #include "engine/core/World.h"
 #include "engine/media/render/Camera.h"
 #include "engine/media/render/RenderSystem.h"
@@ -22,32 +21,19 @@
 #include "tests/engine/window/support/Xvfb.h"
 
 namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
 
 constexpr int kWidth = 1280, kHeight = 720, kBodies = 10;
 
-// One display and one window for the whole run.
-engine::Window& window() {
+// One display and one window for the whole run; null (and the reason) when neither came up.
+engine::Window* window(std::string& why) {
   static engine::test::Xvfb display;
+  static std::string error;
   static std::unique_ptr<engine::Window> w = [] {
-    std::string error;
     if (!display.start(error)) return std::unique_ptr<engine::Window>();
-    auto opened = engine::Window::open({.width = kWidth, .height = kHeight}, error);
-    return opened;
+    return engine::Window::open({.width = kWidth, .height = kHeight}, error);
   }();
-  return *w;
+  why = error;
+  return w.get();
 }
 
 // The arena with ten bodies in a ring, seen from above one side.
@@ -83,30 +69,36 @@ void measure(benchmark::State& state, engine::World& world, Draw&& draw) {
   }
   long allocations = 0;
   for (auto _ : state) {
-    const long before = g_allocations.load(std::memory_order_relaxed);
+    const long before = bench::allocations();
     render.render(world);
     draw();
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += bench::allocations() - before;
   }
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 // The arena drawn into the window: the render phase and the wait until the picture is done.
 void BM_ArenaFrameInTheWindow(benchmark::State& state) {
+  std::string why;
+  engine::Window* w = window(why);
+  if (!w) return state.SkipWithError(("no window: " + why).c_str());
   Arena arena(false);
-  window().attach(arena.world, false);
-  window().pumpEvents();
-  measure(state, arena.world, [] { window().finish(); });
-  state.counters["draw_calls"] = window().renderer()->lastDrawCalls();
+  w->attach(arena.world, false);
+  w->pumpEvents();
+  measure(state, arena.world, [w] { w->finish(); });
+  state.counters["draw_calls"] = w->renderer()->lastDrawCalls();
 }
 BENCHMARK(BM_ArenaFrameInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reference: the same window with an empty world (clearing and showing 1280 x 720 pixels).
 void BM_EmptyFrameInTheWindow(benchmark::State& state) {
+  std::string why;
+  engine::Window* w = window(why);
+  if (!w) return state.SkipWithError(("no window: " + why).c_str());
   Arena arena(true);
-  window().attach(arena.world, false);
-  window().pumpEvents();
-  measure(state, arena.world, [] { window().finish(); });
+  w->attach(arena.world, false);
+  w->pumpEvents();
+  measure(state, arena.world, [w] { w->finish(); });
 }
 BENCHMARK(BM_EmptyFrameInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
