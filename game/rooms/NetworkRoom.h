@@ -41,6 +41,8 @@ class NetworkRoom : public engine::net::NetworkBehaviour {
   void SaveAndReturnToMenu();
   // Tells the others and leaves the room; later calls while the kick is under way do nothing.
   void KickForCheating();
+  // Whether a kick is under way.
+  bool Kicking() const { return kicking_; }
   void SpawnLocalPlayer();
   void LoadGameScene();
 

@@ -13,9 +13,12 @@
 #include "engine/media/ui/ScrollView.h"
 #include "engine/net/NetworkView.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/match/GameManager.h"
+#include "game/match/Rocket.h"
 #include "game/rooms/ChatMaster.h"
 #include "game/scenes/Assets.h"
+#include "game/scenes/PlayerWeapons.h"
 
 namespace game {
 
@@ -69,6 +72,10 @@ void buildGround(engine::World& w) {
   int i = 1;
   for (const Vec3& at : crates)
     block(w, ("Crate" + std::to_string(i++)).c_str(), at, {1.2f, 1.2f, 1.2f}, kWood, {0.6f, 0.45f, 0.25f, 1});
+  // A target wall to shoot at.
+  block(w, "TargetWall", {-12, 1.5f, 12}, {4, 3, 0.4f}, kConcrete, {0.7f, 0.3f, 0.2f, 1});
+  // Launched rockets fly through player bodies and strike the level.
+  if (auto* physics = w.system<engine::PhysicsWorld>()) physics->setLayerCollision(Rocket::kLaunchedLayer, kBodyLayer, false);
 }
 
 std::vector<engine::Ref<engine::Transform>> buildSpawnPoints(engine::World& w) {

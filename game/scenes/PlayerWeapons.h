@@ -7,6 +7,10 @@ namespace game {
 
 class NetworkPlayer;
 
+// The layer of the body capsules: shots pass it to reach the limbs inside, and the scene lets
+// launched rockets pass it.
+inline constexpr int kBodyLayer = 10;
+
 void addPlayerWeapons(engine::World& world, engine::GameObject& root, NetworkPlayer& body);
 
 }  // namespace game
