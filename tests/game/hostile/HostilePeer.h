@@ -30,7 +30,7 @@ class ForgedSync : public engine::net::SyncedComponent {
 };
 
 // The body's views in the game template's hierarchy order: the root (its pose), the model (its
-// animator) and the model's six limbs.
+// animator), the model's six limbs and the weapon's shot sound in the hand.
 inline constexpr int kForgedLimbs = 6;
 
 inline engine::GameObject& buildForgedBody(engine::World& w) {
@@ -42,6 +42,8 @@ inline engine::GameObject& buildForgedBody(engine::World& w) {
   model.addComponent<ForgedSync>().sendRate = 60;
   for (int i = 0; i < kForgedLimbs; ++i)
     w.createObject("Limb", &model.transform()).addComponent<engine::net::NetworkView>();
+  engine::GameObject& hand = w.createObject("WeaponHold", &model.transform());
+  w.createObject("GunSound", &hand.transform()).addComponent<engine::net::NetworkView>();
   return root;
 }
 
