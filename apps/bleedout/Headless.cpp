@@ -47,7 +47,7 @@ struct Player {
   bool spawned = false;
   int bodies = 0;
   int pp = 0;
-  game::HeadlessBot bot;  // walks, turns and jumps the body in the match
+  game::HeadlessBot bot;  // walks, turns, jumps and fires the body in the match
   game::SetupPlayer setup;  // names a new profile in the setup scene
 };
 
@@ -198,6 +198,7 @@ int runHeadless(const Options& options, std::ostream& out, const std::function<b
     everyone = everyone && p.spawned;
     out << "client=" << p.index << " room=" << (p.room.empty() ? "-" : p.room)
         << " spawned=" << (p.spawned ? "yes" : "no") << " bodies=" << p.bodies << " pp=" << p.pp
+        << " deaths=" << p.bot.deaths() << " respawns=" << p.bot.respawns()
         << " lvl=" << profile.getInt(game::keys::kLevel, 0) << " exp=" << profile.getInt(game::keys::kExperience, 0)
         << " shard=" << profile.getInt(game::keys::kShards, 0) << " token=" << profile.getInt(game::keys::kTokens, 0)
         << '\n';

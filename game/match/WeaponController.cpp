@@ -39,13 +39,14 @@ engine::Routine WeaponController::AmmoWatchRoutine(Gun& gun) {
   engine::Ref<Gun> watched(gun);
   engine::Ref<WeaponController> controller(this);
   const double nextFireSnapshot = gun.NextFireTime;
-  const float ammoSnapshot = static_cast<float>(gun.Ammo);
+  // Kept as the integer: a float snapshot would read counts above 2^24 as unchanged.
+  const int ammoSnapshot = gun.Ammo;
   const unsigned reloadsSnapshot = gun.reloadsDone();
   co_await engine::wait::seconds(kWatchSeconds);
   Gun* g = watched.get();
   if (!g) co_return;
   // A quick reload can bring the count back to the snapshot; the refill is a change all the same.
-  const bool ammoMoved = static_cast<float>(g->Ammo) != ammoSnapshot || g->reloadsDone() != reloadsSnapshot;
+  const bool ammoMoved = g->Ammo != ammoSnapshot || g->reloadsDone() != reloadsSnapshot;
   if (ammoMoved && g->NextFireTime != nextFireSnapshot) co_return;
   if (WeaponController* c = controller.get()) c->setEnabled(false);
   if (NetworkRoom* room = NetworkRoom::Instance()) room->KickForCheating();

@@ -72,7 +72,7 @@ TEST(Headless, FourClientsSpawnInOneRoomAndStoreTheirPoints) {
     const std::string& line = report[static_cast<std::size_t>(k)];
     ASSERT_TRUE(std::regex_match(
         line, m,
-        std::regex(R"(client=(\d+) room=ffa dm 11 spawned=yes bodies=4 pp=(-?\d+) lvl=(\d+) exp=(\d+) shard=(\d+) token=(\d+))")))
+        std::regex(R"(client=(\d+) room=ffa dm 11 spawned=yes bodies=4 pp=(-?\d+) deaths=\d+ respawns=\d+ lvl=(\d+) exp=(\d+) shard=(\d+) token=(\d+))")))
         << line;
     EXPECT_EQ(m[1], std::to_string(k));
     // Each client has a profile of its own: the name it typed in the setup scene, an id, and
@@ -119,8 +119,8 @@ TEST(Headless, StoppedBeforeAnyoneSpawnedReportsAndFails) {
   EXPECT_EQ(runHeadless(options, out, [&] { return ++frames < 30; }), 1);
   // The clients named themselves in the setup scene before the frames ran out.
   EXPECT_EQ(lines(out.str()),
-            (std::vector<std::string>{"client=0 room=- spawned=no bodies=0 pp=0 lvl=1 exp=0 shard=0 token=0",
-                                      "client=1 room=- spawned=no bodies=0 pp=0 lvl=1 exp=0 shard=0 token=0"}));
+            (std::vector<std::string>{"client=0 room=- spawned=no bodies=0 pp=0 deaths=0 respawns=0 lvl=1 exp=0 shard=0 token=0",
+                                      "client=1 room=- spawned=no bodies=0 pp=0 deaths=0 respawns=0 lvl=1 exp=0 shard=0 token=0"}));
 }
 
 TEST(Headless, TheProgramPlaysWithTheEmbeddedServerAndExitsWithZero) {
@@ -131,7 +131,7 @@ TEST(Headless, TheProgramPlaysWithTheEmbeddedServerAndExitsWithZero) {
   while (std::fgets(buf, sizeof buf, p)) out += buf;
   const int status = pclose(p);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-  EXPECT_TRUE(std::regex_match(out, std::regex("client=0 room=ffa dm 11 spawned=yes bodies=1 pp=-?\\d+ lvl=\\d+ exp=\\d+ shard=\\d+ token=\\d+\n"))) << out;
+  EXPECT_TRUE(std::regex_match(out, std::regex("client=0 room=ffa dm 11 spawned=yes bodies=1 pp=-?\\d+ deaths=0 respawns=0 lvl=\\d+ exp=\\d+ shard=\\d+ token=\\d+\n"))) << out;
 }
 
 }  // namespace

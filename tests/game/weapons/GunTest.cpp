@@ -393,6 +393,12 @@ TEST_F(GunTest, AmmunitionWatchPassesHonestShotsAndQuickReloads) {
   frames(20);
   EXPECT_FALSE(kicked(a));
   EXPECT_TRUE(pistol.Holder->enabled());
+  // A count that a float cannot tell from the next one below.
+  pistol.MagazineSize = pistol.Ammo = (1 << 25) + 1;
+  frames(30);
+  fireOnce(a);
+  frames(20);
+  EXPECT_FALSE(kicked(a));
   // A switch within the watch stops it unchecked, frozen count or not.
   fireOnce(a);
   pistol.Ammo += 1;
