@@ -458,14 +458,16 @@ TEST_F(GunTest, CheatChecksKickAndStopEveryGun) {
     // Once a kick is under way no gun fires, reloads or starts a watch.
     if (!a.in([] { return WeaponSwitching::Instance() != nullptr; })) continue;
     a.in([&] { switcher(a).SwitchWeapon(kSniper, true); });
-    Gun& sniper = gun(a, kSniper);
-    const int ammo = sniper.Ammo;
-    fireOnce(a);
-    EXPECT_EQ(sniper.Ammo, ammo);
-    sniper.Ammo = 0;
+    engine::Ref<Gun> sniper(gun(a, kSniper));
+    sniper->Ammo = 3;
+    hold(a, KeyCode::E);
     tap(a, KeyCode::R);
-    frames(2);
-    EXPECT_FALSE(sniper.IsReloading);
+    frames(1);
+    release(a, KeyCode::E);
+    if (!sniper) continue;  // the match has already ended
+    EXPECT_EQ(sniper->Ammo, 3);
+    EXPECT_FALSE(sniper->IsReloading);
+    EXPECT_EQ(sniper->runningRoutines("AmmoWatch"), 0);
   }
 }
 
