@@ -31,7 +31,11 @@ float turnBetween(float from, float to) {
   return d;
 }
 
-// The nearest other living body whose torso a shot from `eye` would strike first, and that torso.
+// The chest height of a standing body, where the bot aims.
+constexpr float kChest = 1.2f;
+
+// The nearest other living body that a shot from `eye` at its chest would strike first, and the
+// point aimed at.
 NetworkPlayer* nearestVisible(engine::World& world, const NetworkPlayer& self, Vec3 eye, std::uint32_t mask,
                               Vec3& aimAt) {
   auto* physics = world.system<engine::PhysicsWorld>();
@@ -40,9 +44,8 @@ NetworkPlayer* nearestVisible(engine::World& world, const NetworkPlayer& self, V
   float bestDistance = std::numeric_limits<float>::infinity();
   for (NetworkPlayer* other : world.findAll<NetworkPlayer>()) {
     if (other == &self || other->IsDead()) continue;
-    engine::Transform* torso = other->transform().find("Model/Torso");
-    if (!torso) continue;
-    const Vec3 to = torso->position() - eye;
+    const Vec3 chest = other->transform().position() + Vec3{0, kChest, 0};
+    const Vec3 to = chest - eye;
     const float d = length(to);
     if (!(d > 0) || d >= bestDistance) continue;
     engine::RaycastHit hit;
@@ -50,7 +53,7 @@ NetworkPlayer* nearestVisible(engine::World& world, const NetworkPlayer& self, V
     if (hit.collider->gameObject().getComponentInParent<NetworkPlayer>() != other) continue;
     best = other;
     bestDistance = d;
-    aimAt = torso->position();
+    aimAt = chest;
   }
   return best;
 }

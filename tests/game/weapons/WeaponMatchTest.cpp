@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -48,10 +49,17 @@ class WeaponMatchTest : public ArsenalTest {
       });
     }
   }
-  std::vector<float> hitsOn(Client& viewer, Client& owner, const char* part) {
+  // The object of limb i of `owner`'s body in `viewer`'s world; kModel for the limbs' parent.
+  static constexpr int kModel = -1;
+  engine::GameObject* part(Client& viewer, Client& owner, int limb) {
     NetworkPlayer* body = bodyOf(viewer, owner);
-    engine::Transform* t = body ? body->transform().find(part) : nullptr;
-    HitProbe* p = t ? t->gameObject().getComponent<HitProbe>() : nullptr;
+    if (!body) return nullptr;
+    if (limb == kModel) return &body->transform().find("Model")->gameObject();
+    return &body->LimbColliders.at(static_cast<std::size_t>(limb))->gameObject();
+  }
+  std::vector<float> hitsOn(Client& viewer, Client& owner, int limb) {
+    engine::GameObject* o = part(viewer, owner, limb);
+    HitProbe* p = o ? o->getComponent<HitProbe>() : nullptr;
     return p ? p->hits : std::vector<float>{};
   }
   int points(Client& c) {
@@ -70,8 +78,26 @@ class WeaponMatchTest : public ArsenalTest {
       return copy && length(copy->transform().position() - localBody(owner)->transform().position()) < 0.01f;
     }));
   }
-  Vec3 partOf(Client& viewer, Client& owner, const char* part) {
-    return viewer.in([&] { return bodyOf(viewer, owner)->transform().find(part)->position(); });
+  // The centre of limb i's hit zone.
+  Vec3 partOf(Client& viewer, Client& owner, int limb) {
+    return viewer.in([&] {
+      engine::Collider& zone = *bodyOf(viewer, owner)->LimbColliders.at(static_cast<std::size_t>(limb));
+      return zone.transform().transformPoint(zone.center());
+    });
+  }
+  // The limbs whose hit zones sit highest, nearest the chest and lowest: the head, the chest and
+  // a foot.
+  std::vector<int> headChestFoot(Client& viewer, Client& owner) {
+    const std::size_t count = bodyOf(viewer, owner)->LimbColliders.size();
+    const float chest = bodyOf(viewer, owner)->transform().position().y + 1.2f;
+    int top = 0, middle = 0, bottom = 0;
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+      const float y = partOf(viewer, owner, i).y;
+      if (y > partOf(viewer, owner, top).y) top = i;
+      if (y < partOf(viewer, owner, bottom).y) bottom = i;
+      if (std::abs(y - chest) < std::abs(partOf(viewer, owner, middle).y - chest)) middle = i;
+    }
+    return {top, middle, bottom};
   }
 };
 
@@ -136,41 +162,40 @@ TEST_F(WeaponMatchTest, AShotReachesTheLimbItAimsAtAndEarnsItsDamage) {
   pistol.Damage = 7.9f;  // after the shadow test of this switch
   const int before = points(alice);
 
-  struct Case {
-    const char* part;
-  };
+  const std::vector<int> limbs = headChestFoot(alice, bob);
+  const int chest = limbs[1];
   int shots = 0;
-  for (Case c : {Case{"Model/Head"}, Case{"Model/Torso"}, Case{"Model/LeftLeg"}}) {
-    SCOPED_TRACE(c.part);
-    standAndAim(alice, {8, 0.1f, 3}, partOf(alice, bob, c.part));
+  for (int limb : limbs) {
+    SCOPED_TRACE(limb);
+    standAndAim(alice, {8, 0.1f, 3}, partOf(alice, bob, limb));
     frames(40);
-    standAndAim(alice, {8, 0.1f, 3}, partOf(alice, bob, c.part));
+    standAndAim(alice, {8, 0.1f, 3}, partOf(alice, bob, limb));
     fireOnce(alice);
     ++shots;
-    ASSERT_TRUE(until([&] { return hitsOn(bob, bob, c.part).size() == 1 && hitsOn(alice, bob, c.part).size() == 1; }));
-    EXPECT_EQ(hitsOn(bob, bob, c.part)[0], 7.9f);
+    ASSERT_TRUE(until([&] { return hitsOn(bob, bob, limb).size() == 1 && hitsOn(alice, bob, limb).size() == 1; }));
+    EXPECT_EQ(hitsOn(bob, bob, limb)[0], 7.9f);
     EXPECT_EQ(points(alice), before + 7 * shots) << "the damage truncated, for every first-ray hit";
   }
   frames(10);
-  EXPECT_TRUE(hitsOn(bob, bob, "Model").empty()) << "no layer carries the second ray in the arena";
+  EXPECT_TRUE(hitsOn(bob, bob, kModel).empty()) << "no layer carries the second ray in the arena";
 
   // The second ray, given a mask, tells the limb's parent of five times the damage; it earns nothing.
-  pistol.SecondRayMask = 1u << 0;
-  standAndAim(alice, {8, 0.1f, 3}, partOf(alice, bob, "Model/Torso"));
+  pistol.SecondRayMask = 1u << part(alice, bob, chest)->layer();
+  standAndAim(alice, {8, 0.1f, 3}, partOf(alice, bob, chest));
   frames(40);
-  standAndAim(alice, {8, 0.1f, 3}, partOf(alice, bob, "Model/Torso"));
+  standAndAim(alice, {8, 0.1f, 3}, partOf(alice, bob, chest));
   fireOnce(alice);
-  ASSERT_TRUE(until([&] { return hitsOn(bob, bob, "Model").size() == 1; }));
-  EXPECT_FLOAT_EQ(hitsOn(bob, bob, "Model")[0], 7.9f * 5);
+  ASSERT_TRUE(until([&] { return hitsOn(bob, bob, kModel).size() == 1; }));
+  EXPECT_FLOAT_EQ(hitsOn(bob, bob, kModel)[0], 7.9f * 5);
   EXPECT_EQ(points(alice), before + 7 * (shots + 1));
 
   // The points saturate.
   alice.in([] { NetworkRoom::Instance()->MatchPoints = std::numeric_limits<int>::max() - 3; });
   pistol.SecondRayMask = 0;
   frames(40);
-  standAndAim(alice, {8, 0.1f, 3}, partOf(alice, bob, "Model/Torso"));
+  standAndAim(alice, {8, 0.1f, 3}, partOf(alice, bob, chest));
   fireOnce(alice);
-  ASSERT_TRUE(until([&] { return hitsOn(bob, bob, "Model/Torso").size() == 3; }));
+  ASSERT_TRUE(until([&] { return hitsOn(bob, bob, chest).size() == 3; }));
   EXPECT_EQ(points(alice), std::numeric_limits<int>::max());
 }
 
@@ -213,21 +238,22 @@ TEST_F(WeaponMatchTest, TheKnifeStrikesABodyWithinItsReachAndNotBeyond) {
     float gap;  // from the eye to the torso's centre, along the ground
     bool strikes;
   };
+  const int chest = headChestFoot(alice, bob)[1];
   std::size_t expected = 0;
   for (Case c : {Case{3.0f, false}, Case{1.7f, false}, Case{0.9f, true}}) {
     SCOPED_TRACE(c.gap);
-    const Vec3 torso = partOf(alice, bob, "Model/Torso");
+    const Vec3 torso = partOf(alice, bob, chest);
     standAndAim(alice, {torso.x, 0.1f, torso.z - c.gap}, torso);
     frames(40);
     standAndAim(alice, {torso.x, 0.1f, torso.z - c.gap}, torso);
     fireOnce(alice);
     frames(30);
     if (c.strikes) ++expected;
-    ASSERT_TRUE(until([&] { return hitsOn(bob, bob, "Model/Torso").size() == expected; }));
+    ASSERT_TRUE(until([&] { return hitsOn(bob, bob, chest).size() == expected; }));
     frames(10);
-    EXPECT_EQ(hitsOn(bob, bob, "Model/Torso").size(), expected);
+    EXPECT_EQ(hitsOn(bob, bob, chest).size(), expected);
   }
-  EXPECT_EQ(hitsOn(bob, bob, "Model/Torso").back(), gun(alice, kKnife).Damage);
+  EXPECT_EQ(hitsOn(bob, bob, chest).back(), gun(alice, kKnife).Damage);
 }
 
 }  // namespace
