@@ -3,12 +3,16 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 
 #include "engine/net/protocol/Enet.h"
+
+#include <enet/time.h>
 
 namespace server {
 
@@ -31,6 +35,20 @@ constexpr int kMaxReadsPerPass = 16;
 constexpr int kBufferPerUser = 8 * 1024;
 constexpr int kMinBuffer = 256 * 1024;
 constexpr int kMaxBuffer = 16 * 1024 * 1024;
+// A connection being sent away (refused or cut off) gets this long to acknowledge its goodbye
+// before its slot is taken back; it holds no user place meanwhile.
+constexpr enet_uint32 kGoodbyeMs = 1000;
+// How often the host looks for peers that have gone silent.
+constexpr enet_uint32 kSilenceCheckMs = 100;
+
+void sendAway(ENetPeer* peer, DisconnectReason why) {
+  enet_peer_timeout(peer, 0, kGoodbyeMs, kGoodbyeMs);
+  enet_peer_disconnect(peer, static_cast<enet_uint32>(why));
+}
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace
 
 // The ENet side: connection ids for peers, and the core's transport.
@@ -46,6 +64,17 @@ class Server::Host : public Transport {
   std::size_t maxBacklog = 0;
   std::vector<ConnId> behind;  // over maxBacklog during the last flush
   std::vector<std::pair<ConnId, const char*>> cut;  // to cut off at the end of the pass
+  std::vector<ConnId> leaving;  // sent away by the core: their places are free at the end of the pass
+  // What one source address holds: connect tokens (a bucket refilled at the connect rate) and its
+  // connections that have not said hello yet.
+  struct Source {
+    double tokens = 0;
+    double refilled = 0;
+    std::vector<ConnId> pending;
+  };
+  std::unordered_map<enet_uint32, Source> sources;
+  double sourcesPruned = 0;
+  enet_uint32 silenceChecked = 0;
 
   ~Host() override {
     if (host) enet_host_destroy(host);  // frees the packets, which give back into `backlog`
@@ -71,11 +100,18 @@ class Server::Host : public Transport {
   void disconnect(ConnId conn, DisconnectReason reason) override {
     auto it = peers.find(conn);
     if (it == peers.end()) return;
-    enet_peer_disconnect(it->second, static_cast<enet_uint32>(reason));
+    sendAway(it->second, reason);
+    leaving.push_back(conn);
   }
 };
 
-Server::Server(ServerOptions options, LogSink log) : options_(std::move(options)), log_(std::move(log)) {}
+Server::Server(ServerOptions options, LogSink log) : options_(std::move(options)), log_(std::move(log)) {
+  if (log_) throttle_ = std::make_unique<LogThrottle>(log_);
+}
+
+void Server::log(std::string_view line) {
+  if (throttle_) throttle_->line(line, steadySeconds());
+}
 
 Server::~Server() { stop(); }
 
@@ -89,14 +125,20 @@ bool Server::start(std::string* error) {
   if (!parseAddress(options_.bind, address, options_.port)) return fail("cannot use address '" + options_.bind + "'");
   address.port = options_.port;
   host_ = std::make_unique<Host>();
-  // A few spare peers, so that connections beyond the user limit can still be told why.
-  const std::size_t peers = static_cast<std::size_t>(std::max(1, options_.maxUsers)) + 16;
-  host_->host = enet_host_create(&address, std::min<std::size_t>(peers, ENET_PROTOCOL_MAXIMUM_PEER_ID),
-                                 proto::kChannelCount, 0, 0);
+  // Spare peers, so that connections beyond the user limit can still be told why, and so that one
+  // address, which may hold no more than the user limit and its pending share, leaves as many to
+  // the others.
+  const std::size_t users = static_cast<std::size_t>(std::max(1, options_.maxUsers));
+  const std::size_t share = users + static_cast<std::size_t>(std::max(1, options_.maxPendingPerAddress));
+  const std::size_t peers = std::min<std::size_t>(2 * share + 16, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+  errno = 0;
+  host_->host = enet_host_create(&address, peers, proto::kChannelCount, 0, 0);
   if (!host_->host) {
+    const int err = errno;
     host_.reset();
-    return fail("cannot bind " + formatAddress(address));
+    return fail("cannot bind " + formatAddress(address) + ": " + (err ? std::strerror(err) : "unknown error"));
   }
+  host_->host->duplicatePeers = share;
   host_->host->maximumPacketSize = proto::kMaxDatagram;
   host_->backlog.assign(host_->host->peerCount, 0);
   // ENet takes nothing more in from a peer beyond this; the pass cuts such a peer off.
@@ -110,7 +152,7 @@ bool Server::start(std::string* error) {
   ENetAddress bound{};
   if (enet_socket_get_address(host_->host->socket, &bound) == 0) address.port = bound.port;
   port_ = address.port;
-  core_ = std::make_unique<ServerCore>(options_, *host_, log_);
+  core_ = std::make_unique<ServerCore>(options_, *host_, [this](std::string_view line) { log(line); });
   return true;
 }
 
@@ -138,14 +180,85 @@ void Server::serviceOnce(int waitMs) {
   core_->flush();
   for (ConnId id : host_->behind) host_->cut.emplace_back(id, "too far behind with what it is sent");
   host_->behind.clear();
-  if (!host_->cut.empty()) {
-    // Cutting them off tells their rooms, which is sent at once.
-    for (auto& [id, why] : std::exchange(host_->cut, {})) core_->cutOff(id, why);
-    core_->flush();
-  }
+  // Cutting them off tells their rooms, which is sent at once.
+  for (auto& [id, why] : std::exchange(host_->cut, {})) core_->cutOff(id, why);
+  dropSilent();
+  release();
+  core_->flush();
   enet_host_flush(host_->host);
+  if (throttle_) throttle_->tick(steadySeconds());
   lastPassEnd_ = Clock::now();
   lastPass_ = lastPassEnd_ - start;
+}
+
+// Those the core sent away hold no place while they say goodbye; ENet's disconnect event for them
+// comes later and finds nothing.
+void Server::release() {
+  for (ConnId id : std::exchange(host_->leaving, {})) {
+    auto it = host_->peers.find(id);
+    if (it == host_->peers.end()) continue;
+    it->second->data = nullptr;
+    host_->peers.erase(it);
+    core_->disconnected(id);
+  }
+}
+
+// ENet gives up on a peer only after its retries, which take far longer than the timeout; a peer
+// that has acknowledged nothing for the timeout (it is pinged well within it) is dropped here.
+void Server::dropSilent() {
+  const enet_uint32 now = host_->host->serviceTime;
+  if (ENET_TIME_DIFFERENCE(now, host_->silenceChecked) < kSilenceCheckMs) return;
+  host_->silenceChecked = now;
+  const auto limit = timeoutMs();
+  std::vector<ConnId> silent;
+  for (auto& [id, peer] : host_->peers)
+    if (ENET_TIME_DIFFERENCE(now, peer->lastReceiveTime) > limit) silent.push_back(id);
+  for (ConnId id : silent) {
+    ENetPeer* peer = host_->peers[id];
+    log("timed out " + std::to_string(id) + " (" + where(peer->address) + "): nothing heard for " +
+        std::to_string(ENET_TIME_DIFFERENCE(now, peer->lastReceiveTime) / 1000.0).substr(0, 4) + " s");
+    peer->data = nullptr;
+    host_->peers.erase(id);
+    enet_peer_disconnect_now(peer, 0);
+    core_->disconnected(id);
+  }
+}
+
+enet_uint32 Server::timeoutMs() const {
+  return static_cast<enet_uint32>(std::max(0.1, options_.timeoutSeconds) * 1000);
+}
+
+std::string Server::where(const ENetAddress& a) {
+  char ip[64] = {};
+  enet_address_get_host_ip(&a, ip, sizeof ip);
+  return std::string(ip) + ":" + std::to_string(a.port);
+}
+
+// Why a new connection from this address is refused before the core sees it, or nullptr.
+const char* Server::admit(const ENetAddress& from, double now) {
+  Host::Source& s = host_->sources[from.host];
+  const double rate = std::max(0.01, options_.connectsPerSecond);
+  const double burst = std::max(1.0, 2 * rate);
+  if (s.refilled == 0) s.tokens = burst;
+  s.tokens = std::min(burst, s.tokens + std::max(0.0, now - s.refilled) * rate);
+  s.refilled = now;
+  std::erase_if(s.pending, [&](ConnId id) { return !host_->peers.contains(id) || core_->greeted(id); });
+  if (static_cast<int>(s.pending.size()) >= options_.maxPendingPerAddress) return "too many connections not yet greeted from its address";
+  if (s.tokens < 1) return "its address connects too fast";
+  s.tokens -= 1;
+  return nullptr;
+}
+
+// Forgets addresses that hold nothing and whose bucket is full again, now and then.
+void Server::pruneSources(double now) {
+  if (now - host_->sourcesPruned < 10) return;
+  host_->sourcesPruned = now;
+  const double full = std::max(1.0, 2 * options_.connectsPerSecond);
+  std::erase_if(host_->sources, [&](const auto& entry) {
+    const Host::Source& s = entry.second;
+    const bool waiting = std::any_of(s.pending.begin(), s.pending.end(), [&](ConnId id) { return host_->peers.contains(id); });
+    return !waiting && s.tokens + (now - s.refilled) * options_.connectsPerSecond >= full;
+  });
 }
 
 bool Server::readable(int waitMs) const {
@@ -164,20 +277,29 @@ bool Server::handleArrivals() {
   while (r > 0) {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT: {
-        const ConnId id = host_->nextId++;
-        char ip[64] = {};
-        enet_address_get_host_ip(&ev.peer->address, ip, sizeof ip);
-        const std::string where = std::string(ip) + ":" + std::to_string(ev.peer->address.port);
-        const DisconnectReason why = core_->connected(id, ev.data, where, now);
-        if (why != DisconnectReason::None) {
-          ev.peer->data = nullptr;
-          enet_peer_disconnect(ev.peer, static_cast<enet_uint32>(why));
+        ev.peer->data = nullptr;
+        const std::string from = where(ev.peer->address);
+        const double seconds = steadySeconds();
+        pruneSources(seconds);
+        if (const char* refusal = admit(ev.peer->address, seconds)) {
+          // Told like a full server: a client tries again a little later.
+          log("refused " + from + ": " + refusal);
+          sendAway(ev.peer, DisconnectReason::UserLimit);
           break;
         }
-        const auto ms = static_cast<enet_uint32>(std::max(0.1, options_.timeoutSeconds) * 1000);
+        const ConnId id = host_->nextId++;
+        const DisconnectReason why = core_->connected(id, ev.data, from, now);
+        if (why != DisconnectReason::None) {
+          sendAway(ev.peer, why);
+          break;
+        }
+        const enet_uint32 ms = timeoutMs();
         enet_peer_timeout(ev.peer, 0, ms, ms);
+        // Pinged well within the timeout, so that a live peer always has something to acknowledge.
+        enet_peer_ping_interval(ev.peer, std::min<enet_uint32>(ENET_PEER_PING_INTERVAL, ms / 4));
         keepUnreliableFlowing(ev.peer);
         host_->peers[id] = ev.peer;
+        host_->sources[ev.peer->address.host].pending.push_back(id);
         ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
         break;
       }
@@ -219,6 +341,7 @@ void Server::stop() {
       if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
     }
   }
+  if (throttle_) throttle_->flush(steadySeconds());
   core_.reset();
   host_.reset();
 }

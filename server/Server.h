@@ -8,14 +8,17 @@
 #include <string>
 #include <thread>
 
+#include "server/Log.h"
 #include "server/ServerCore.h"
 
 typedef struct _ENetHost ENetHost;
+typedef struct _ENetAddress ENetAddress;
 
 namespace server {
 
 class Server {
  public:
+  // `log` gets the service's lines, at most so many of one kind in 10 s (see LogThrottle).
   explicit Server(ServerOptions options, LogSink log = {});
   ~Server();
   Server(const Server&) = delete;
@@ -42,6 +45,7 @@ class Server {
   class Host;
   ServerOptions options_;
   LogSink log_;
+  std::unique_ptr<LogThrottle> throttle_;
   std::unique_ptr<Host> host_;
   std::unique_ptr<ServerCore> core_;
   std::uint16_t port_ = 0;
@@ -52,6 +56,13 @@ class Server {
 
   bool handleArrivals();
   bool readable(int waitMs) const;
+  void log(std::string_view line);
+  const char* admit(const ENetAddress& from, double now);
+  void pruneSources(double now);
+  void release();
+  void dropSilent();
+  std::uint32_t timeoutMs() const;
+  static std::string where(const ENetAddress& a);
 };
 
 // A server on its own thread, for the embedded server of a client and for tests.

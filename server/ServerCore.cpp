@@ -119,6 +119,11 @@ void ServerCore::disconnected(ConnId id) {
   conns_.erase(it);
 }
 
+bool ServerCore::greeted(ConnId id) const {
+  auto it = conns_.find(id);
+  return it != conns_.end() && it->second->hello;
+}
+
 ServerCore::Region* ServerCore::regionOf(const Conn& c) {
   auto it = regions_.find(c.regionKey);
   return it == regions_.end() ? nullptr : it->second.get();

@@ -54,6 +54,10 @@ struct ServerOptions {
   std::uint16_t port = 7777;  // 0: any free port
   int maxUsers = 20;
   double timeoutSeconds = 20;
+  // Kept by the network host, per source address: connections that have not said hello yet, and
+  // new connections a second (in bursts of twice that), so that one host cannot take every place.
+  int maxPendingPerAddress = 10;
+  double connectsPerSecond = 20;
   Limits limits;
 };
 
@@ -92,6 +96,8 @@ class ServerCore {
 
   proto::Stats stats() const;
   std::size_t users() const { return conns_.size(); }
+  // True once the connection has said hello (false for one unknown).
+  bool greeted(ConnId conn) const;
   // Regions (region and game version) with at least one connection.
   std::size_t regions() const { return regions_.size(); }
 

@@ -1,10 +1,13 @@
 // bleedout-server: the multiplayer service.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "server/Log.h"
 #include "server/Options.h"
 #include "server/Server.h"
 
@@ -24,23 +27,28 @@ int main(int argc, char** argv) {
     std::cerr << cl.error << "\n" << server::usage();
     return 2;
   }
+  // Only SIGINT and SIGTERM stop the service. Its log goes to standard output: a reader that goes
+  // away (SIGPIPE) or a terminal that closes (SIGHUP) costs log lines, never the running rooms.
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
-  server::Server srv(cl.options, [](std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-  });
+  for (int ignored : {SIGPIPE, SIGHUP, SIGUSR1, SIGUSR2}) std::signal(ignored, SIG_IGN);
+  server::LineWriter out(STDOUT_FILENO);
+  server::LineWriter err(STDERR_FILENO);
+  auto write = [](server::LineWriter& to, server::LogLevel level, std::string_view line) {
+    to.write(server::formatLogLine(level, line, std::chrono::system_clock::now()));
+  };
+  server::Server srv(cl.options, [&](std::string_view line) { write(out, server::levelOf(line), line); });
   std::string error;
   if (!srv.start(&error)) {
-    std::cerr << error << "\n";
+    write(err, server::LogLevel::Error, error);
     return 1;
   }
-  std::printf("listening on %s\n", srv.address().c_str());
-  std::printf("socket buffers: receive %d KiB, send %d KiB\n", srv.receiveBuffer() / 1024, srv.sendBuffer() / 1024);
-  std::fflush(stdout);
+  write(out, server::LogLevel::Info, "listening on " + srv.address());
+  write(out, server::LogLevel::Info,
+        "socket buffers: receive " + std::to_string(srv.receiveBuffer() / 1024) + " KiB, send " +
+            std::to_string(srv.sendBuffer() / 1024) + " KiB");
   while (!g_stop) srv.serviceOnce(20);
   srv.stop();
-  std::printf("stopped\n");
+  write(out, server::LogLevel::Info, "stopped");
   return 0;
 }

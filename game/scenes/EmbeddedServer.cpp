@@ -1,5 +1,6 @@
 #include "game/scenes/EmbeddedServer.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -8,15 +9,31 @@
 
 namespace game {
 
-std::string embeddedServerAddress() {
+namespace {
+std::mutex& embeddedMutex() {
   static std::mutex mutex;
+  return mutex;
+}
+int g_embeddedUsers = 20;
+}  // namespace
+
+void sizeEmbeddedServer(int users) {
+  std::lock_guard lock(embeddedMutex());
+  g_embeddedUsers = std::max(20, users);
+}
+
+std::string embeddedServerAddress() {
   static std::unique_ptr<server::ServerThread> running;
   static std::string address;
-  std::lock_guard lock(mutex);
+  std::lock_guard lock(embeddedMutex());
   if (running) return address;
   server::ServerOptions o;
   o.bind = "127.0.0.1";
   o.port = 0;
+  // Every client of this process comes from loopback: the limits per address are the user limit.
+  o.maxUsers = g_embeddedUsers;
+  o.maxPendingPerAddress = g_embeddedUsers;
+  o.connectsPerSecond = g_embeddedUsers;
   auto s = std::make_unique<server::ServerThread>(o, [](std::string_view line) { engine::log::info(line); });
   std::string error;
   if (!s->start(&error)) {

@@ -10,5 +10,7 @@ namespace game {
 // "127.0.0.1:PORT" of the process's embedded server, started on first use; empty when it could
 // not be started.
 std::string embeddedServerAddress();
+// The users the embedded server takes (at least 20), when set before it starts.
+void sizeEmbeddedServer(int users);
 
 }  // namespace game

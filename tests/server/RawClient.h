@@ -15,9 +15,13 @@ namespace proto = engine::net::proto;
 
 class RawClient {
  public:
-  explicit RawClient(std::uint16_t port, std::uint32_t connectData = proto::kProtocolVersion) {
+  // `from`: the loopback address to send from (any of 127.0.0.0/8), so that tests can have
+  // clients of several hosts.
+  explicit RawClient(std::uint16_t port, std::uint32_t connectData = proto::kProtocolVersion, const char* from = nullptr) {
     engine::net::ensureEnet();
-    host_ = enet_host_create(nullptr, 1, proto::kChannelCount, 0, 0);
+    ENetAddress local{};
+    if (from) enet_address_set_host(&local, from);
+    host_ = enet_host_create(from ? &local : nullptr, 1, proto::kChannelCount, 0, 0);
     ENetAddress a{};
     enet_address_set_host(&a, "127.0.0.1");
     a.port = port;

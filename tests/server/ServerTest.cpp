@@ -10,6 +10,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "RawClient.h"
@@ -141,6 +142,50 @@ TEST_F(ServerTest, ASocketThatNeverSaysHelloLosesItsPlace) {
   EXPECT_EQ(silent.reason, static_cast<std::uint32_t>(DisconnectReason::RuleBroken));
   RawClient next(port());
   ASSERT_TRUE(next.enter("", false));
+}
+
+// A rule breaker that never acknowledges its goodbye holds no place meanwhile.
+TEST_F(ServerTest, ACutOffPeerHoldsNoPlaceWhileItSaysGoodbye) {
+  ServerOptions o;
+  o.maxUsers = 1;
+  start(o);
+  RawClient breaker(port());
+  ASSERT_TRUE(breaker.waitConnected());
+  breaker.sendBytes({0x05, 0xde, 0xad, 0xbe, 0xef, 0x00});
+  // `breaker` is not serviced again, so the server hears nothing back from it.
+  RawClient next(port());
+  ASSERT_TRUE(next.enter("", false)) << "reason " << next.reason;
+}
+
+// One address may hold only its share of connections that have not said hello, and open only so
+// many a second; those beyond are told the server is full, and other addresses are not touched.
+TEST_F(ServerTest, OneAddressHoldsOnlyItsShareOfPendingConnectionsAndConnectRate) {
+  struct Case {
+    const char* what;
+    int maxPending;
+    double rate;
+    bool greet;  // the first ones say hello, so that only the rate can refuse
+  };
+  for (const Case& k : {Case{"pending", 2, 1000, false}, Case{"rate", 1000, 1, true}}) {
+    SCOPED_TRACE(k.what);
+    ServerOptions o;
+    o.maxPendingPerAddress = k.maxPending;
+    o.connectsPerSecond = k.rate;
+    start(o);
+    std::vector<std::unique_ptr<RawClient>> first;
+    for (int i = 0; i < 2; ++i) {
+      first.push_back(std::make_unique<RawClient>(port(), proto::kProtocolVersion, "127.0.0.2"));
+      if (k.greet) ASSERT_TRUE(first.back()->enter("", false));
+      else ASSERT_TRUE(first.back()->waitConnected());
+      first.back()->flush();  // acknowledges the handshake, which makes it a connection at the server
+    }
+    RawClient beyond(port(), proto::kProtocolVersion, "127.0.0.2");
+    ASSERT_TRUE(beyond.waitDisconnected());
+    EXPECT_EQ(beyond.reason, static_cast<std::uint32_t>(DisconnectReason::UserLimit));
+    RawClient other(port(), proto::kProtocolVersion, "127.0.0.3");
+    EXPECT_TRUE(other.enter("", false));
+    for (auto& c : first) EXPECT_FALSE(c->disconnected);
+  }
 }
 
 TEST_F(ServerTest, RefusesAnotherProtocolVersion) {
@@ -508,7 +553,9 @@ TEST(ServerProgram, PrintsItsAddressAnswersAndStopsOnASignal) {
     char line[256] = {};
     ASSERT_NE(fgets(line, sizeof line, f), nullptr);
     unsigned port = 0;
-    ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%u", &port), 1) << line;
+    const char* listening = std::strstr(line, " info listening on 127.0.0.1:");
+    ASSERT_NE(listening, nullptr) << line;
+    ASSERT_EQ(std::sscanf(listening, " info listening on 127.0.0.1:%u", &port), 1) << line;
     {
       RawClient a(static_cast<std::uint16_t>(port));
       ASSERT_TRUE(a.enter("", false));

@@ -85,6 +85,10 @@ class ChurnTest : public NetTest, public ::testing::WithParamInterface<unsigned>
     // at 20 Hz of game time and the driver's stats round trips are many times that per second.
     o.limits.messagesPerSecond = 1e7;
     o.limits.messageBurst = 1e7;
+    // Nor are the limits of one address: every peer here comes from loopback, reconnecting at the
+    // same sped-up pace.
+    o.maxPendingPerAddress = kMaxUsers;
+    o.connectsPerSecond = 1e7;
     server_ = std::make_unique<server::ServerThread>(o, [this](std::string_view line) {
       std::lock_guard lock(logMutex_);
       serverLog_.emplace_back(line);
