@@ -110,6 +110,9 @@ pid_t startServer(Shared& shared, int clients) {
   o.bind = "127.0.0.1";
   o.port = 0;
   o.maxUsers = clients + 8;
+  // Every client comes from this one address, all at once.
+  o.maxPendingPerAddress = o.maxUsers;
+  o.connectsPerSecond = o.maxUsers;
   server::Server srv(o);
   if (!srv.start()) _exit(1);
   shared.schedule.serverPort.store(srv.port());

@@ -217,9 +217,11 @@ class Worker {
     for (auto& c : clients_)
       if (!c->net->isConnected()) {
         const int cause = c->watcher->lastCause;
-        return fail(cause == kUserLimit ? "the server's user limit is reached: give it --max-users of at least the "
-                                          "number of clients plus one"
-                                        : "a client could not connect (cause " + std::to_string(cause) + ")"),
+        return fail(cause == kUserLimit ? "the server is full for this address: give it --max-users of at least the "
+                                          "number of clients plus one, and --max-pending and --connect-rate of at "
+                                          "least the number of clients"
+                                        : "a client could not connect: " + std::string(causeName(cause)) + " (cause " +
+                                              std::to_string(cause) + ")"),
                false;
       }
 

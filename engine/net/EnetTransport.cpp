@@ -55,6 +55,7 @@ bool EnetTransport::open(const std::string& address, double timeoutSeconds) {
   const auto ms = static_cast<enet_uint32>(std::clamp(timeoutSeconds, 0.5, 600.0) * 1000);
   enet_peer_timeout(peer_, 0, ms / 2, ms);
   peerUp_ = false;
+  connectBy_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   return true;
 }
 
@@ -149,6 +150,14 @@ void EnetTransport::collect(std::vector<TransportEvent>& out) {
     }
     out.push_back(std::move(e));
     r = enet_host_check_events(host_, &ev);
+  }
+  // ENet looks at a connect that goes unanswered only when it resends, at ever longer intervals:
+  // far beyond the timeout. It ends at the timeout here instead.
+  if (host_ && !peerUp_ && std::chrono::steady_clock::now() > connectBy_) {
+    closeHost(false);
+    TransportEvent e;
+    e.kind = TransportEvent::Kind::Disconnected;
+    out.push_back(std::move(e));
   }
 }
 

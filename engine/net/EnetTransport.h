@@ -40,6 +40,7 @@ class EnetTransport : public Transport {
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;
   bool peerUp_ = false;
+  std::chrono::steady_clock::time_point connectBy_{};  // an unanswered connect ends then
   struct Closing {
     ENetHost* host;
     std::chrono::steady_clock::time_point until;

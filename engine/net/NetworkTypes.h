@@ -23,6 +23,20 @@ enum DisconnectCause : int {
   kUserLimit = 12,       // the service's limit of concurrent users is reached
 };
 
+// What a cause means, for messages to a person.
+inline const char* causeName(int cause) {
+  switch (cause) {
+    case kNoCause: return "closed by the client";
+    case kUnreachable: return "the service could not be reached";
+    case kTimedOut: return "the service stopped answering";
+    case kConnectionLost: return "the service closed the connection";
+    case kRefusedVersion: return "the service speaks another protocol";
+    case kCutOff: return "the service cut the client off for breaking its rules";
+    case kUserLimit: return "the service is full";
+    default: return "an unknown cause";
+  }
+}
+
 struct Player {
   int actorId = 0;
   std::string nickname;
