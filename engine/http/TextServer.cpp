@@ -1,12 +1,28 @@
 #include "engine/http/TextServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 
 namespace engine::http {
 
+namespace {
+// Every client of the process (up to 64 headless ones) asks at about the same time. A connection
+// is closed after its answer, so that no client's idle connection holds a worker while others wait.
+constexpr std::size_t kWorkers = 16;
+// They connect at about the same time, too: the library's short queue of connections not yet
+// accepted (5) would drop some, whose connects then wait for the system's retry (1 s, 3 s, ...).
+constexpr int kBacklog = 128;
+}  // namespace
+
 TextServer::TextServer() : server_(std::make_unique<httplib::Server>()) {
+  server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  server_->set_keep_alive_max_count(1);
+  server_->set_socket_options([this](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listenSocket_ = sock;
+  });
   server_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
     std::lock_guard lock(mutex_);
     auto it = texts_.find(req.path);
@@ -27,6 +43,7 @@ bool TextServer::start() {
   if (!base_.empty()) return true;
   const int port = server_->bind_to_any_port("127.0.0.1");
   if (port <= 0) return false;
+  if (listenSocket_ >= 0) ::listen(listenSocket_, kBacklog);  // the system takes a new length at once
   base_ = "http://127.0.0.1:" + std::to_string(port);
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // A stop before the accept loop runs would be lost and the join would hang.

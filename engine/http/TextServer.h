@@ -33,6 +33,7 @@ class TextServer {
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   std::string base_;
+  int listenSocket_ = -1;
   mutable std::mutex mutex_;
   std::map<std::string, std::string> texts_;
 };
