@@ -26,7 +26,29 @@ bool parseNumber(const std::string& s, T& out) {
 
 const char* usage() {
   return "usage: bleedout [--window WxH] [--fullscreen] [--server HOST:PORT] [--data-dir DIR]\n"
-         "       bleedout --headless [--clients N] [--seconds S] [--server HOST:PORT] [--data-dir DIR]\n";
+         "       bleedout --headless [--clients N] [--seconds S] [--server HOST:PORT] [--data-dir DIR]\n"
+         "  --server HOST:PORT  the room server (default: one started inside this process)\n"
+         "  --data-dir DIR      where the profile lives (default $BLEEDOUT_DATA_DIR, else\n"
+         "                      $XDG_DATA_HOME/bleedout or ~/.local/share/bleedout); one process at a time\n"
+         "  --headless          no window: N clients (--clients, 1 to 64, default 1) each join a match,\n"
+         "                      play S seconds (--seconds, above 0 up to 86400, default 10), leave and\n"
+         "                      print one line each; without a data directory they use a temporary one\n"
+         "  --window WxH        the window's size (default 1280x720, each side 160 to 16384)\n"
+         "  --fullscreen        the window covers the screen\n"
+         "  --help              this text\n"
+         "The headless line: client=K room=NAME spawned=yes|no bodies=B pp=P matches=M drops=D\n"
+         "deaths=D respawns=R lvl=L exp=E shard=S token=T\n"
+         "  client    the client's number, from 0\n"
+         "  room      the room it played in last, - for none\n"
+         "  spawned   whether its body ever appeared in a match\n"
+         "  bodies    the players' bodies it saw in its room when the time was up\n"
+         "  pp        the match points it earned in its last match\n"
+         "  matches   the matches it joined (again after a lost connection)\n"
+         "  drops     the connections to the server it lost\n"
+         "  deaths    the times its body died; respawns: the times it came back\n"
+         "  lvl, exp, shard, token: its profile's level, experience and currencies at the end\n"
+         "The exit status is 0 when every client joined a match and spawned, 1 otherwise; a client that\n"
+         "cannot connect says why on standard error.\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -66,7 +88,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!v) return r;
       double seconds = 0;
       if (!parseNumber(*v, seconds) || !(seconds > 0) || seconds > kMaxSeconds) {
-        r.error = "--seconds wants a number of seconds above 0, got '" + *v + "'";
+        r.error = "--seconds wants a number of seconds above 0 up to " + std::to_string(static_cast<int>(kMaxSeconds)) +
+                  ", got '" + *v + "'";
         return r;
       }
       r.options.seconds = seconds;

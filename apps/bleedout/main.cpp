@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "apps/bleedout/DataDirLock.h"
 #include "apps/bleedout/Headless.h"
 #include "apps/bleedout/Options.h"
 #include "engine/core/Application.h"
@@ -51,6 +52,12 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, onSignal);
   if (options.headless) return app::runHeadless(options, std::cout, [] { return g_stop == 0; });
 
+  const auto dataDir = engine::resolveDataDir(options.dataDir);
+  const app::DataDirLock lock(dataDir);
+  if (!lock.held()) {
+    std::fprintf(stderr, "bleedout: %s\n", lock.error().c_str());
+    return 1;
+  }
   std::string error;
   auto window = engine::Window::open(
       {.width = options.windowWidth, .height = options.windowHeight, .fullscreen = options.fullscreen}, error);
@@ -59,7 +66,6 @@ int main(int argc, char** argv) {
                  error.c_str());
     return 1;
   }
-  const auto dataDir = engine::resolveDataDir(options.dataDir);
   engine::World world({.catalog = &game::gameCatalog(),
                        .settings = engine::Settings::openFile(engine::profileFile(dataDir)),
                        .seed = 0,

@@ -51,11 +51,12 @@ TEST(Options, RefusedLines) {
       {{"--clients", "65"}, "--clients wants a number from 1 to 64, got '65'"},
       {{"--clients", "2x"}, "--clients wants a number from 1 to 64, got '2x'"},
       {{"--clients", "-1"}, "--clients wants a number from 1 to 64, got '-1'"},
-      {{"--seconds", "0"}, "--seconds wants a number of seconds above 0, got '0'"},
-      {{"--seconds", "nan"}, "--seconds wants a number of seconds above 0, got 'nan'"},
-      {{"--seconds", "inf"}, "--seconds wants a number of seconds above 0, got 'inf'"},
-      {{"--seconds", "1e999"}, "--seconds wants a number of seconds above 0, got '1e999'"},
-      {{"--seconds", ""}, "--seconds wants a number of seconds above 0, got ''"},
+      {{"--seconds", "0"}, "--seconds wants a number of seconds above 0 up to 86400, got '0'"},
+      {{"--seconds", "nan"}, "--seconds wants a number of seconds above 0 up to 86400, got 'nan'"},
+      {{"--seconds", "inf"}, "--seconds wants a number of seconds above 0 up to 86400, got 'inf'"},
+      {{"--seconds", "1e999"}, "--seconds wants a number of seconds above 0 up to 86400, got '1e999'"},
+      {{"--seconds", ""}, "--seconds wants a number of seconds above 0 up to 86400, got ''"},
+      {{"--seconds", "86401"}, "--seconds wants a number of seconds above 0 up to 86400, got '86401'"},
       {{"--window"}, "--window needs a value"},
       {{"--window", "1280"}, "--window wants WIDTHxHEIGHT, each from 160 to 16384, got '1280'"},
       {{"--window", "1280x"}, "--window wants WIDTHxHEIGHT, each from 160 to 16384, got '1280x'"},
@@ -66,6 +67,20 @@ TEST(Options, RefusedLines) {
       {{"--window", "1280x720x2"}, "--window wants WIDTHxHEIGHT, each from 160 to 16384, got '1280x720x2'"},
   };
   for (const Case& c : cases) EXPECT_EQ(parseOptions(c.args).error, c.error);
+}
+
+// --help explains every field of the headless line, in its order.
+TEST(Options, HelpExplainsEveryFieldOfTheHeadlessLine) {
+  const std::string help = usage();
+  std::size_t last = 0;
+  for (const char* field : {"client", "room", "spawned", "bodies", "pp", "matches", "drops"}) {
+    const auto at = help.find(std::string("\n  ") + field + " ");
+    ASSERT_NE(at, std::string::npos) << field;
+    EXPECT_GT(at, last) << field;
+    last = at;
+  }
+  for (const char* option : {"--server", "--data-dir", "--headless", "--clients", "--seconds", "--help"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
 }  // namespace
