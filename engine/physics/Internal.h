@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Quat.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -30,6 +31,16 @@ void forEachActiveComponent(GameObject& o, F&& f) {
   for (auto& c : o.components()) targets.emplace_back(c.get());
   for (auto& r : targets)
     if (Component* c = r.get(); c && c->isActiveAndEnabled()) f(*c);
+}
+
+// Removes entry i by moving the last one into its place.
+template <class T>
+void swapRemove(std::vector<std::unique_ptr<T>>& list, std::size_t i) {
+  if (i + 1 != list.size()) {
+    list[i] = std::move(list.back());
+    list[i]->index = i;
+  }
+  list.pop_back();
 }
 
 // What a Bullet object's user pointer points at.
@@ -82,6 +93,18 @@ struct BodyRec {
   bool dynamic() const { return !rb->isKinematic(); }
 };
 
+// A joint's Bullet constraint, made when both of its bodies are in the simulation and dropped
+// before either leaves it.
+struct JointRec {
+  PhysicsWorld::Impl* impl = nullptr;
+  Joint* joint = nullptr;
+  std::size_t index = 0;
+  std::unique_ptr<btTypedConstraint> constraint;
+  BodyRec* a = nullptr;
+  BodyRec* b = nullptr;
+  bool dirty = true;
+};
+
 }  // namespace engine::detail
 
 namespace engine {
@@ -107,6 +130,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<detail::ColliderRec>> colliders;
   std::vector<std::unique_ptr<detail::BodyRec>> bodies;
   std::unordered_map<const GameObject*, detail::BodyRec*> bodyByObject;
+  std::vector<std::unique_ptr<detail::JointRec>> joints;
   std::uint32_t matrix[32];
   Vec3 gravity{0, -9.81f, 0};
   std::uint32_t nextId = 1;
@@ -130,6 +154,8 @@ struct PhysicsWorld::Impl {
   void removeCollider(Collider& c);
   void addBody(Rigidbody& rb);
   void removeBody(Rigidbody& rb);
+  void addJoint(Joint& j);
+  void removeJoint(Joint& j);
 
   // Bodies: settings pushed to Bullet.
   void applyKinematic(detail::BodyRec& b);
@@ -143,6 +169,9 @@ struct PhysicsWorld::Impl {
   void syncIfNeeded();
   void syncCollider(detail::ColliderRec& c);
   void syncBody(detail::BodyRec& b);
+  void syncJoint(detail::JointRec& j);
+  void buildConstraint(detail::JointRec& j);
+  void dropConstraint(detail::JointRec& j);
   void buildShape(detail::ColliderRec& c, Vec3 scale);
   void rehome(detail::ColliderRec& c, detail::BodyRec* body);
   void detach(detail::ColliderRec& c);

@@ -18,6 +18,7 @@ namespace engine {
 using detail::BodyRec;
 using detail::ColliderRec;
 using detail::fromBt;
+using detail::swapRemove;
 using detail::toBt;
 
 namespace {
@@ -60,16 +61,6 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 
 float maxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
-// Removes entry i by moving the last one into its place.
-template <class T>
-void swapRemove(std::vector<std::unique_ptr<T>>& list, std::size_t i) {
-  if (i + 1 != list.size()) {
-    list[i] = std::move(list.back());
-    list[i]->index = i;
-  }
-  list.pop_back();
-}
-
 int depthOf(const Transform& t) {
   int d = 0;
   for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
@@ -104,6 +95,10 @@ PhysicsWorld::Impl::Impl(World& w)
 }
 
 PhysicsWorld::Impl::~Impl() {
+  for (auto& j : joints) {
+    dropConstraint(*j);
+    j->joint->rec_ = nullptr;
+  }
   for (auto& c : colliders) {
     if (c->object) dynamics.removeCollisionObject(c->object.get());
     c->collider->rec_ = nullptr;
@@ -230,6 +225,9 @@ void PhysicsWorld::Impl::addBody(Rigidbody& rb) {
 void PhysicsWorld::Impl::removeBody(Rigidbody& rb) {
   BodyRec* b = rb.rec_;
   if (!b) return;
+  // Bullet's constraints point at the body: they go first.
+  for (auto& j : joints)
+    if (j->a == b || j->b == b) dropConstraint(*j);
   rb.velocity_ = fromBt(b->body->getLinearVelocity());
   rb.sleeping_ = b->body->getActivationState() == ISLAND_SLEEPING;
   for (ColliderRec* c : b->members) {
@@ -580,6 +578,7 @@ void PhysicsWorld::Impl::sync() {
   }
   for (std::size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i]);
   for (auto& b : bodies) syncBody(*b);
+  for (auto& j : joints) syncJoint(*j);
   syncedStamp = Transform::latestStamp();
   dirty = false;
   retiredShapes.clear();

@@ -103,6 +103,7 @@ class PhysicsWorld : public WorldSystem {
  private:
   friend class Collider;
   friend class Rigidbody;
+  friend class Joint;
   std::unique_ptr<Impl> impl_;
   bool queriesHitTriggers_ = true;
   Ref<GameObject> pressed_;

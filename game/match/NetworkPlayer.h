@@ -1,7 +1,8 @@
 #pragma once
 // The networked player body: one copy of each player's body on every client of the room. The
-// owner's copy takes the decisions; the other copies follow the remote calls it sends:
-// "m" (skin), "x" (melee swing trigger) and "a" (weapon model).
+// owner's copy takes the decisions (health, death, respawn, fall damage); the other copies
+// follow the remote calls it sends: "m" (skin), "x" (melee swing trigger), "a" (weapon model),
+// "Rg" (the ragdoll of a death), "Rp" (the revive) and "Rp2" (the limbs' blood reset).
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/math/Quat.h"
 #include "engine/core/World.h"
 #include "engine/media/anim/Animator.h"
 #include "engine/media/audio/AudioClip.h"
@@ -32,6 +35,8 @@ class NetworkPlayer : public engine::Component {
  public:
   // Layer of the owner's own limb colliders.
   static constexpr int kOwnLimbLayer = 9;
+  // Layer of the limb colliders of the other clients' copies (the template's).
+  static constexpr int kLimbLayer = 8;
   // Index of the child whose name is the spawn-protection flag.
   static constexpr int kProtectionMarkerChild = 5;
 
@@ -63,7 +68,35 @@ class NetworkPlayer : public engine::Component {
   engine::Ref<engine::AudioSource> BodyAudio;
   std::shared_ptr<const engine::AudioClip> FallClip;
 
+  // Death comes below this health; above full health counts as cheating.
+  static constexpr float kDeathHealth = 0.1f;
+  static constexpr float kFullHealth = 100;
+  static constexpr float kRespawnDelay = 10;
+  static constexpr float kProtectionTime = 2.5f;
+  static constexpr int kHitLayer = 2;  // the arms animator's layer of the hit and fall reactions
+
   void onCreate() override;
+  // Fall damage on the owner's copy: a hard landing shakes the arms, a harder one hurts.
+  void onContactBegin(const engine::Contact& contact) override;
+
+  // Shows the health, and ends the life below 0.1 (or kicks above 100); the owner's copy while
+  // alive only.
+  void CheckHealth();
+  // The first-person arms flinch on layer 2.
+  void PlayHitReaction();
+  void Die();
+  // Remote calls from the owner: the ragdoll, the revive, and the reset of every limb's blood.
+  void Rg();
+  void Rp();
+  void Rp2();
+  void Respawn();
+  // Fall damage for a landing at vertical speed vy (positive downwards into the ground).
+  void Land(float vy);
+
+  // Routines, created without being started.
+  engine::Routine RespawnRoutine();
+  engine::Routine SpawnProtectionRoutine();
+  engine::Routine HealthWatchRoutine();
 
   // Remote calls received by the other clients' copies; each comes only from the body's owner.
   void m(int skin);
@@ -88,6 +121,19 @@ class NetworkPlayer : public engine::Component {
  private:
   void setUpOwnersCopy();
   void setUpOthersCopy();
+  // Every rigid body of the hierarchy (active objects), the root's included.
+  std::vector<engine::Rigidbody*> bodies() const;
+  // The limbs take the pose they had in the template, as the animation would hold them.
+  void restoreLimbPoses();
+  void kickForCheating();
+
+  struct LimbPose {
+    engine::Ref<engine::Transform> limb;
+    engine::Vec3 position;
+    engine::Quat rotation;
+  };
+  std::vector<LimbPose> limbPoses_;
+  bool kickedThisLife_ = false;
 
   engine::Ref<engine::GameObject> ProtectionMarker;
   int WeaponIndex = 0;

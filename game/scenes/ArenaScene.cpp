@@ -68,6 +68,9 @@ void buildGround(engine::World& w) {
   // A metal ramp up to a wooden platform.
   block(w, "Ramp", {0, 1, -4.3f}, {4, 0.2f, 6}, kMetal, {0.5f, 0.55f, 0.6f, 1}, {-20, 0, 0});
   block(w, "Platform", {0, 2, 0}, {6, 0.3f, 4}, kWood, {0.55f, 0.4f, 0.25f, 1});
+  // Two ledges to fall from: the high one hurts and makes bleed, the tower's top kills.
+  block(w, "HighLedge", {12, kHighLedgeTop - 0.15f, 10}, {3, 0.3f, 3}, kMetal, {0.5f, 0.55f, 0.6f, 1});
+  block(w, "KillLedge", {-10, kKillLedgeTop - 0.15f, -10}, {3, 0.3f, 3}, kMetal, {0.7f, 0.2f, 0.2f, 1});
   const Vec3 crates[] = {{6, 0.6f, 6}, {-6, 0.6f, -6}, {12, 0.6f, 4}, {-12, 0.6f, -3}, {4, 0.6f, 14}, {-4, 0.6f, -14}};
   int i = 1;
   for (const Vec3& at : crates)

@@ -9,7 +9,11 @@ namespace game {
 // View id of the chat's scene view in every game scene.
 inline constexpr int kChatViewId = 1;
 
-// A small arena: floor, walls, a ramp and cover on tagged ground, spawn points, the match
+// Tops of the arena's two ledges: a fall from the high ledge hurts, one from the tower kills.
+inline constexpr float kHighLedgeTop = 5.5f;
+inline constexpr float kKillLedgeTop = 14.0f;
+
+// A small arena: floor, walls, a ramp, two ledges and cover on tagged ground, spawn points, the match
 // manager, the leaving overlay and the chat.
 void buildArenaScene(engine::World& world);
 

@@ -91,7 +91,22 @@ std::shared_ptr<const engine::AnimatorController> armsController() {
         {"Idle", "Run", {{"Run", ConditionMode::If, 0}}, std::nullopt, false},
         {"Run", "Idle", {{"Run", ConditionMode::IfNot, 0}}, std::nullopt, false},
     };
-    c->layers = {base};
+    // Layer 2 holds the flinch of a hit and of a hard landing, over whatever the arms do; the
+    // landing also raises the camera's shake. Layer 1 is left for the weapon's own poses.
+    engine::AnimatorLayer weapon;
+    weapon.name = "Weapon";
+    weapon.states = {{"None", 1, true, 1, {}}};
+    engine::AnimatorLayer reactions;
+    reactions.name = "Reactions";
+    reactions.weight = 0;
+    reactions.states = {{"None", 1, true, 1, {}},
+                        {"Damage1", 0.35f, false, 1, {}},
+                        {"Damage2", 0.35f, false, 1, {}},
+                        {"Damage3", 0.4f, false, 1, {}},
+                        {"FallDamage", 0.5f, false, 1, {{0, "RaiseEvent", std::nullopt}}}};
+    for (const char* state : {"Damage1", "Damage2", "Damage3", "FallDamage"})
+      reactions.transitions.push_back({state, "None", {}, 1.0f, false});
+    c->layers = {base, weapon, reactions};
     return c;
   }();
   return controller;

@@ -1,6 +1,7 @@
 #include "game/scenes/PlayerTemplate.h"
 
 #include "engine/core/World.h"
+#include "engine/math/Gradient.h"
 #include "engine/media/anim/Animator.h"
 #include "engine/media/audio/AudioSource.h"
 #include "engine/media/render/Camera.h"
@@ -17,6 +18,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/match/NameCanvas.h"
+#include "game/match/NetworkLimb.h"
 #include "game/match/NetworkPlayer.h"
 #include "game/scenes/Assets.h"
 #include "game/scenes/PlayerMovement.h"
@@ -32,15 +34,22 @@ using engine::Vec3;
 
 constexpr const char* kDamageTag = "DamageSystem";
 
-// A body part: its renderer, its own network view and its hit zone.
+// A body part: its renderer, its own network view, its hit zone and its limb. The others'
+// copies keep their parts on the limbs' layer, apart from the ground that blood drips mark.
 engine::GameObject& limb(engine::World& w, NetworkPlayer& body, const char* name, engine::Transform& parent,
                          Vec3 at, Vec3 size, bool round) {
   engine::GameObject& o = assets::part(w, round ? PrimitiveType::Sphere : PrimitiveType::Cube, name, &parent, at,
                                        size, assets::material(std::string(name) + "-Body", {0.8f, 0.7f, 0.6f, 1}));
   o.setTag(kDamageTag);
-  o.addComponent<engine::net::NetworkView>();
+  o.setLayer(NetworkPlayer::kLimbLayer);
+  auto& view = o.addComponent<engine::net::NetworkView>();
   engine::Collider* hit = round ? static_cast<engine::Collider*>(&o.addComponent<engine::SphereCollider>())
                                 : &o.addComponent<engine::BoxCollider>();
+  auto& part = o.addComponent<NetworkLimb>();
+  part.Player = body;
+  part.View = view;
+  part.BloodGradient = engine::Gradient({{{0.25f, 0.02f, 0.02f, 1}, 0}, {{0.85f, 0.1f, 0.1f, 1}, 0.5f},
+                                         {{0.95f, 0.95f, 0.95f, 1}, 1}});
   body.BodyRenderers.emplace_back(o.getComponent<engine::Renderer>());
   body.LimbColliders.emplace_back(hit);
   return o;
@@ -76,12 +85,25 @@ engine::GameObject& buildPlayerTemplate(engine::World& w) {
   body.BodyAnimator = model.addComponent<engine::Animator>(assets::bodyController());
   model.addComponent<engine::net::AnimatorSync>().sendRate = 10;
   engine::Transform& m = model.transform();
-  limb(w, body, "Head", m, {0, 1.65f, 0}, {0.3f, 0.3f, 0.3f}, true);
-  limb(w, body, "Torso", m, {0, 1.2f, 0}, {0.45f, 0.6f, 0.25f}, false);
-  limb(w, body, "LeftArm", m, {-0.33f, 1.2f, 0}, {0.15f, 0.6f, 0.15f}, false);
-  limb(w, body, "RightArm", m, {0.33f, 1.2f, 0}, {0.15f, 0.6f, 0.15f}, false);
-  limb(w, body, "LeftLeg", m, {-0.12f, 0.45f, 0}, {0.18f, 0.9f, 0.18f}, false);
-  limb(w, body, "RightLeg", m, {0.12f, 0.45f, 0}, {0.18f, 0.9f, 0.18f}, false);
+  // The limbs, which the ragdoll joins; the hips come first, where a fall's bleeding shows.
+  const struct {
+    const char* name;
+    Vec3 at, size;
+    bool round;
+  } limbs[] = {
+      {"Hips", {0, 0.95f, 0}, {0.36f, 0.2f, 0.22f}, false},
+      {"Chest", {0, 1.27f, 0}, {0.42f, 0.44f, 0.24f}, false},
+      {"Head", {0, 1.65f, 0}, {0.28f, 0.28f, 0.28f}, true},
+      {"LeftUpperArm", {-0.29f, 1.33f, 0}, {0.12f, 0.3f, 0.12f}, false},
+      {"LeftLowerArm", {-0.29f, 1.03f, 0}, {0.1f, 0.3f, 0.1f}, false},
+      {"RightUpperArm", {0.29f, 1.33f, 0}, {0.12f, 0.3f, 0.12f}, false},
+      {"RightLowerArm", {0.29f, 1.03f, 0}, {0.1f, 0.3f, 0.1f}, false},
+      {"LeftUpperLeg", {-0.1f, 0.65f, 0}, {0.16f, 0.4f, 0.16f}, false},
+      {"LeftLowerLeg", {-0.1f, 0.225f, 0}, {0.14f, 0.44f, 0.14f}, false},
+      {"RightUpperLeg", {0.1f, 0.65f, 0}, {0.16f, 0.4f, 0.16f}, false},
+      {"RightLowerLeg", {0.1f, 0.225f, 0}, {0.14f, 0.44f, 0.14f}, false},
+  };
+  for (const auto& l : limbs) limb(w, body, l.name, m, l.at, l.size, l.round);
   engine::GameObject& hand = w.createObject("WeaponHold", &m);
   hand.transform().setLocalPosition({0.35f, 1.0f, 0.3f});
   const struct {

@@ -30,8 +30,8 @@ class ForgedSync : public engine::net::SyncedComponent {
 };
 
 // The body's views in the game template's hierarchy order: the root (its pose), the model (its
-// animator), the model's six limbs and the weapon's shot sound in the hand.
-inline constexpr int kForgedLimbs = 6;
+// animator), the model's eleven limbs and the weapon's shot sound in the hand.
+inline constexpr int kForgedLimbs = 11;
 
 inline engine::GameObject& buildForgedBody(engine::World& w) {
   engine::GameObject& root = w.createObject(kPlayerTemplateName);

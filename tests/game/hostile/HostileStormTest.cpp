@@ -39,7 +39,7 @@ const std::vector<std::string> kMethods = {
     "m", "x", "a", "b", "GetMessage", "SendMessage", "ShowDisconnected", "SendNotice", "ShowAlert",
     "ScrollToBottom", "SaveAndReturnToMenu", "KickForCheating", "SpawnLocalPlayer", "LoadGameScene", "Leave",
     "ForceStandUp", "ToggleObject", "DownloadUpdate", "SaveNickname", "JoinServer", "SwitchRegion", "Get0", "Get1",
-    "CancelSearch"};
+    "CancelSearch", "Rg", "Rp", "Rp2"};
 
 const std::vector<std::string> kStrings = {
     "", "Swing", "Stab", "Speed", std::string(1024, 'x'), std::string(1025, 'x'), "\xff\xfe", "\xc0\x80",

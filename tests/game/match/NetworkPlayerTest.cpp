@@ -63,7 +63,7 @@ TEST_F(NetworkPlayerTest, OwnersCopyAndOthersCopyAreSetUpApart) {
   EXPECT_FALSE(copy.Controller->enabled());
   for (auto& c : copy.LimbColliders) {
     EXPECT_TRUE(c->isTrigger());
-    EXPECT_EQ(c->gameObject().layer(), 0) << "the template's layer stays";
+    EXPECT_EQ(c->gameObject().layer(), NetworkPlayer::kLimbLayer) << "the template's layer stays";
   }
   EXPECT_TRUE(copy.NameTag->gameObject().activeInHierarchy());
   EXPECT_EQ(copy.NameTag->Label->text(), "[3] Alice");
