@@ -52,6 +52,7 @@ const engine::MethodTable* NetworkPlayer::methods() const {
 }
 
 void NetworkPlayer::onCreate() {
+  if (ViewObject) viewHome_ = ViewObject->transform().localPosition();
   for (engine::Rigidbody* rb : bodies())
     if (rb != RootBody.get())
       limbPoses_.push_back({rb->transform(), rb->transform().localPosition(), rb->transform().localRotation()});
@@ -247,8 +248,9 @@ void NetworkPlayer::Respawn() {
   if (RootBody) RootBody->setKinematic(false);
   if (MainCollider) MainCollider->setEnabled(true);
   if (ViewObject) {
+    // Back at the height the template gives the view (its body's origin is at the feet).
     ViewObject->transform().setParent(&transform(), true);
-    ViewObject->transform().setLocalPosition({0, 0.778f, 0});
+    ViewObject->transform().setLocalPosition(viewHome_);
     ViewObject->transform().setLocalRotation(engine::Quat::identity());
   }
   if (DeathObject) DeathObject->setActive(false);

@@ -134,6 +134,7 @@ class NetworkPlayer : public engine::Component {
   };
   std::vector<LimbPose> limbPoses_;
   bool kickedThisLife_ = false;
+  engine::Vec3 viewHome_{};
 
   engine::Ref<engine::GameObject> ProtectionMarker;
   int WeaponIndex = 0;
