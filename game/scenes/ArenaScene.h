@@ -10,8 +10,8 @@ namespace game {
 inline constexpr int kChatViewId = 1;
 
 // Tops of the arena's two ledges: a fall from the high ledge hurts, one from the tower kills.
-inline constexpr float kHighLedgeTop = 5.5f;
-inline constexpr float kKillLedgeTop = 14.0f;
+inline constexpr float kHighLedgeTop = 8.0f;
+inline constexpr float kKillLedgeTop = 18.0f;
 
 // A small arena: floor, walls, a ramp, two ledges and cover on tagged ground, spawn points, the match
 // manager, the leaving overlay and the chat.
