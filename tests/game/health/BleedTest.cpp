@@ -33,19 +33,22 @@ TEST_F(BleedTest, ChainDripsUntilTheIntervalReachesTen) {
     int drips;
     float endsAbove;
   } cases[] = {{0, 481, 10}, {4, 159, 10}, {9.96f, 1, 10.0148f}};
-  ASSERT_NO_FATAL_FAILURE(twoInARoom());
+  alice_ = &addClient("Alice");
+  ASSERT_TRUE(enterRoom(*alice_));
   NetworkPlayer& own = *localBody(*alice_);
+  // Long chains: frames of two seconds, and physics steps of a quarter second for the body that
+  // stands still, keep the run short. Each drip still waits its own interval, and a chain never
+  // drips twice in one frame, so the counts are those of any frame rate.
+  alice_->world.time().maximumDeltaTime = 2;
+  alice_->world.time().fixedDeltaTime = 0.25f;
+  engine::StepOptions o;
+  o.dt = 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.interval);
     alice_->in([&] { own.Health = 100; });
     bleedFrom(own, 1, c.interval);
-    // Long chains: frames of a quarter second keep the run short; each drip still waits its
-    // own interval.
-    engine::StepOptions o;
-    o.dt = 0.25f;
-    o.wallLimit = std::chrono::seconds(400);
     ASSERT_TRUE(engine::stepUntil(worlds(), [&] { return !bleeding(own, 1); }, o));
-    seconds(0.5);
+    frames(30);  // the last freeze check
     const float lost = 100 - own.Health;
     EXPECT_NEAR(lost / 0.035f, c.drips, 0.2f);
     EXPECT_GE(limbOf(own, 1).DripInterval, 10);
@@ -91,9 +94,11 @@ TEST_F(BleedTest, FreezeCheckLeavesOnlyWhenTheLossCouldHaveTakenEffect) {
     }
     alice_->in([&] { own.Health = c.health; });
     bleedFrom(own, 0, 0);
+    // The body goes with the match once its player has left.
+    const engine::Ref<NetworkPlayer> body(own);
     for (int f = 0; f < 40; ++f) {
       frames(1);
-      if (c.held) alice_->in([&] { own.Health = c.health; });
+      if (c.held && body) alice_->in([&] { body->Health = c.health; });
     }
     if (c.leaves)
       EXPECT_TRUE(until([&] { return !inRoom(*alice_); }));
