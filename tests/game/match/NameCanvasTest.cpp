@@ -31,6 +31,11 @@ TEST(NameCanvas, FacesTheMainCameraEveryFrame) {
     EXPECT_LT(length(tag.transform().forward() - c.forward), 1e-4f) << c.camera.x << "," << c.camera.z;
     EXPECT_GT(tag.transform().up().y, 0.99f) << "upright";
   }
+  // A camera at the tag's own place gives it no direction: it stays as it was.
+  const engine::Quat before = tag.transform().rotation();
+  eye.transform().setPosition(tag.transform().position());
+  world.step(0.02f);
+  EXPECT_EQ(tag.transform().rotation(), before);
 }
 
 }  // namespace
