@@ -43,6 +43,7 @@ TEST_F(BleedTest, ChainDripsUntilTheIntervalReachesTen) {
   alice_->world.time().fixedDeltaTime = 0.25f;
   engine::StepOptions o;
   o.dt = 2;
+  o.wallLimit = std::chrono::seconds(300);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.interval);
     alice_->in([&] { own.Health = 100; });

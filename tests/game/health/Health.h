@@ -2,7 +2,9 @@
 // Bodies in a room of the real server, hit through their limbs' views as a gun would, with
 // helpers that read a body's limbs and step game time.
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/media/audio/AudioSystem.h"
@@ -24,6 +26,13 @@ class HealthTest : public GameTest {
     NetworkPlayer* copy = bodyOf(sender, owner);
     ASSERT_NE(copy, nullptr);
     sender.in([&] { limbOf(*copy, i).View->rpc("B", engine::net::CallTarget::AllViaServer, damage); });
+  }
+  // Waits of several game seconds (a respawn, a drip) with several worlds take a while on a
+  // loaded machine under the sanitizers: a wall limit to match.
+  bool until(const std::function<bool()>& done) {
+    engine::StepOptions o;
+    o.wallLimit = std::chrono::seconds(120);
+    return engine::stepUntil(worlds(), done, o);
   }
   // Steps game time, every client in turn, in frames of dt.
   void seconds(double s, float dt = 1.0f / 60) {
