@@ -24,9 +24,10 @@ class NetworkPlayer;
 
 class NetworkLimb : public engine::Component {
  public:
-  // The largest damage one hit can carry: the strongest weapon of the match with its fivefold
-  // second ray. A larger damage counts as this, so one forged call cannot kill at once.
-  static constexpr float kDefaultMaxDamage = 500;
+  // The largest damage one hit can carry: the strongest weapon of the match (the scoped rifle's
+  // 60) with its fivefold second ray. A larger damage counts as this, so a forged call cannot
+  // leave a health that no drip can change.
+  static constexpr float kDefaultMaxDamage = 300;
 
   float HealthFactor = 1;   // damage to health loss
   float BleedFactor = 1;    // how strongly damage shortens the drip interval

@@ -15,15 +15,15 @@
 #include "game/match/ControlSetter.h"
 #include "game/match/NetworkLimb.h"
 #include "game/match/NetworkPlayer.h"
+#include "game/match/Rocket.h"
 #include "game/scenes/BloodEffects.h"
+#include "game/scenes/PlayerWeapons.h"
 
 namespace game {
 
 namespace {
 
 using engine::Vec3;
-
-constexpr int kRocketLayer = 23;
 
 engine::Rigidbody& limbBody(engine::Transform& model, const char* name, float mass) {
   engine::GameObject& o = model.find(name)->gameObject();
@@ -109,7 +109,9 @@ void addPlayerRagdoll(engine::World& w, engine::GameObject& root, NetworkPlayer&
   engine::Transform& t = root.transform();
   buildJoints(*t.find("Model"));
 
-  body.BloodMask = ~((1u << NetworkPlayer::kLimbLayer) | (1u << NetworkPlayer::kOwnLimbLayer) | (1u << kRocketLayer));
+  // Drips mark the ground, not bodies or rockets.
+  body.BloodMask = ~((1u << NetworkPlayer::kLimbLayer) | (1u << NetworkPlayer::kOwnLimbLayer) | (1u << Rocket::kLaunchedLayer) |
+                     (1u << kBodyLayer));
   body.BloodDecalTemplate = buildBloodDecalTemplate(w, &t);
 
   if (engine::Transform* hud = t.find("OwnerOnly/Hud")) buildBloodIndicators(w, *hud, body);
