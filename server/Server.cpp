@@ -126,11 +126,12 @@ bool Server::start(std::string* error) {
   address.port = options_.port;
   host_ = std::make_unique<Host>();
   // Spare peers, so that connections beyond the user limit can still be told why, and so that one
-  // address, which may hold no more than the user limit and its pending share, leaves as many to
-  // the others.
+  // address, which may hold no more than the user limit and its pending share, leaves spares to
+  // the others. ENet walks every peer on each pass, so the spares stay few.
   const std::size_t users = static_cast<std::size_t>(std::max(1, options_.maxUsers));
-  const std::size_t share = users + static_cast<std::size_t>(std::max(1, options_.maxPendingPerAddress));
-  const std::size_t peers = std::min<std::size_t>(2 * share + 16, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+  const std::size_t spare = static_cast<std::size_t>(std::clamp(options_.maxPendingPerAddress, 1, 64));
+  const std::size_t share = users + spare;
+  const std::size_t peers = std::min<std::size_t>(share + spare + 16, ENET_PROTOCOL_MAXIMUM_PEER_ID);
   errno = 0;
   host_->host = enet_host_create(&address, peers, proto::kChannelCount, 0, 0);
   if (!host_->host) {
