@@ -6,8 +6,10 @@
 #include "engine/media/audio/AudioSource.h"
 #include "engine/media/render/Camera.h"
 #include "engine/media/render/Renderer.h"
+#include "engine/media/render/Texture.h"
 #include "engine/media/render/WorldText.h"
 #include "engine/media/ui/Canvas.h"
+#include "engine/media/ui/Graphic.h"
 #include "engine/media/ui/RectTransform.h"
 #include "engine/media/ui/Slider.h"
 #include "engine/net/AnimatorSync.h"
@@ -33,6 +35,25 @@ using engine::PrimitiveType;
 using engine::Vec3;
 
 constexpr const char* kDamageTag = "DamageSystem";
+
+// The scope's view over the whole screen: black, with a clear round lens in the middle.
+constexpr int kScopeTextureSize = 64;
+std::shared_ptr<engine::Texture> scopeTexture() {
+  static const std::shared_ptr<engine::Texture> texture = [] {
+    constexpr int kSize = kScopeTextureSize;
+    std::vector<engine::Color> pixels;
+    pixels.reserve(kSize * kSize);
+    const float half = kSize / 2.0f;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
+        const bool lens = dx * dx + dy * dy < 0.8f * 0.8f;
+        pixels.push_back(lens ? engine::Color{0, 0, 0, 0} : engine::Color{0, 0, 0, 1});
+      }
+    return std::make_shared<engine::Texture>(kSize, kSize, std::move(pixels));
+  }();
+  return texture;
+}
 
 // A body part: its renderer, its own network view, its hit zone and its limb. The others'
 // copies keep their parts on the limbs' layer, apart from the ground that blood drips mark.
@@ -157,6 +178,15 @@ engine::GameObject& buildPlayerTemplate(engine::World& w) {
   engine::GameObject& gunHud = w.createObject("GunHud", &ownerOnly.transform());
   body.GunHud = gunHud;
   engine::GameObject& scope = w.createObject("ScopeOverlay", &ownerOnly.transform());
+  scope.addComponent<engine::Canvas>();
+  scope.addComponent<engine::RectTransform>();
+  engine::GameObject& lens = w.createObject("Lens", &scope.transform());
+  auto& lensRect = lens.addComponent<engine::RectTransform>();
+  lensRect.setAnchors({0, 0}, {1, 1});
+  lensRect.setSizeDelta({0, 0});
+  auto& lensImage = lens.addComponent<engine::Image>();
+  lensImage.raycastTarget = false;  // presses go to the controls below
+  lensImage.setSprite(std::make_shared<engine::Sprite>(scopeTexture()));
   scope.setActive(false);
   body.ScopeOverlay = scope;
   engine::GameObject& death = w.createObject("DeathObject", &ownerOnly.transform());
