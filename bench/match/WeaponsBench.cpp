@@ -32,9 +32,10 @@ Vec3 ringPoint(int i) {
 }
 
 // Turns client i's view back onto the next body's chest, as a player holds the aim against the
-// kick of each shot.
-void aim(Client& c, int i) {
+// kick of each shot. False when the client has no body any more (it left its match).
+bool aim(Client& c, int i) {
   WorldScope scope(c.world);
+  if (!game::NetworkPlayer::Local() || !game::NetworkPlayer::Local()->Controller) return false;
   game::NetworkPlayer& body = *game::NetworkPlayer::Local();
   const Vec3 at = body.transform().position();
   const Vec3 d = ringPoint((i + 1) % kBodies) + Vec3{0, 1.2f, 0} - (at + Vec3{0, 1.6f, 0});
@@ -45,6 +46,7 @@ void aim(Client& c, int i) {
   controller.Head->transform().setLocalRotation(pitch);
   controller.Look.BodyTargetRotation = yaw;
   controller.Look.HeadTargetRotation = pitch;
+  return true;
 }
 
 // Stands client i's body on the ring with a magazine that does not run out.
@@ -63,8 +65,10 @@ void clearHitEffects(World& world) {
   for (game::Gsw* marker : world.findAll<game::Gsw>()) world.destroy(marker->gameObject());
 }
 
-void aimAll(std::vector<std::unique_ptr<Client>>& clients) {
-  for (std::size_t i = 0; i < clients.size(); ++i) aim(*clients[i], static_cast<int>(i));
+bool aimAll(std::vector<std::unique_ptr<Client>>& clients) {
+  bool all = true;
+  for (std::size_t i = 0; i < clients.size(); ++i) all = aim(*clients[i], static_cast<int>(i)) && all;
+  return all;
 }
 
 void clientFrame(benchmark::State& state, bool firing) {
@@ -77,7 +81,7 @@ void clientFrame(benchmark::State& state, bool firing) {
   if (firing)
     for (auto& c : clients) Input::of(c->world).script().hold(KeyCode::E, c->world.time().unscaledTime);
   for (int i = 0; i < 30; ++i) {
-    aimAll(clients);
+    if (!aimAll(clients)) return state.SkipWithError("a client left its match");
     stepFrames(std::span<World* const>(worlds), 1, {kDt});
   }
   int frame = 0;
@@ -86,7 +90,10 @@ void clientFrame(benchmark::State& state, bool firing) {
     state.PauseTiming();
     for (std::size_t i = 1; i < clients.size(); ++i) clients[i]->world.step(kDt);
     net::NetworkClient::waitForTraffic(0);
-    aimAll(clients);
+    if (!aimAll(clients)) {
+      state.ResumeTiming();
+      return state.SkipWithError("a client left its match");
+    }
     if (++frame % 60 == 0) clearHitEffects(timed);
     state.ResumeTiming();
   }
