@@ -56,6 +56,11 @@ void standOnTheRing(Client& c, int i) {
   game::Gun& rifle = *game::WeaponSwitching::Instance()->Guns.at(0);
   rifle.MagazineSize = 1000000;
   rifle.Ammo = rifle.MagazineSize;
+  // Stored anew for the bigger magazine, which the stat-shadow check would otherwise take for
+  // cheating when the gun is switched on again at the next respawn.
+  rifle.FireRateShadow = 0;
+  rifle.DamageShadow = 0;
+  rifle.StoreStatShadows();
 }
 
 // What a revive does to a body's hit effects: in a match a body dies after a few hits, while
