@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/match/ArenaClients.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Stepping.h"
@@ -27,59 +28,15 @@
 #include "game/rooms/NetworkRoom.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GameWorld.h"
-#include "server/Server.h"
 
 namespace {
 
-using namespace engine;
+using namespace bench;
 
-constexpr int kBodies = 10;
 constexpr float kDt = 1.0f / 60;
 constexpr int kReferenceFrames = 60 * 60;
 constexpr int kMatchFrames = 10 * 60 * 60;
 constexpr int kOthersEvery = 6;  // frames of the timed client per frame of each other client
-
-std::unique_ptr<server::ServerThread> startServer() {
-  server::ServerOptions options;
-  options.bind = "127.0.0.1";
-  options.port = 0;
-  // Frames run far faster than the wall clock: the wall-clock limits are moved out of the way.
-  options.limits.messagesPerSecond = 1e9;
-  options.limits.messageBurst = 1e9;
-  auto s = std::make_unique<server::ServerThread>(options, [](std::string_view) {});
-  return s->start() ? std::move(s) : nullptr;
-}
-
-struct Client {
-  Client(const std::string& address, int index)
-      : world(WorldOptions{&game::gameCatalog(), Settings::inMemory(), static_cast<std::uint64_t>(index + 7),
-                           "bot" + std::to_string(index)}) {
-    WorldScope scope(world);
-    game::attachServices(world, {address});
-    net::NetworkClient::attach(world).setNickname("[1] bot" + std::to_string(index));
-    world.loadSceneNow(game::kMenuScene);
-  }
-  net::NetworkClient& net() { return net::NetworkClient::attach(world); }
-  World world;
-};
-
-bool until(std::vector<World*> worlds, const std::function<bool()>& done) {
-  return stepUntil(std::span<World* const>(worlds), done);
-}
-
-bool enter(Client& c, std::vector<World*> stepping, bool create) {
-  WorldScope scope(c.world);
-  c.net().connectUsingSettings();
-  if (!until(stepping, [&] { return c.net().isConnected(); })) return false;
-  if (game::NetworkRoom* room = game::NetworkRoom::Instance()) room->GameSceneIndex = game::kArenaScene;
-  const bool asked = create ? c.net().createRoom("bench", {true, true, 16, false}) : c.net().joinRoom("bench");
-  return asked && until(stepping, [&] {
-           WorldScope s(c.world);
-           game::NetworkRoom* room = game::NetworkRoom::Instance();
-           game::GameManager* manager = game::GameManager::Instance();
-           return room && room->InGame && manager && manager->PlayerObject;
-         });
-}
 
 // One random hit: a random client shoots a random limb of a random body (its own included).
 void randomHit(std::vector<std::unique_ptr<Client>>& clients, Random& random) {
@@ -95,19 +52,11 @@ void randomHit(std::vector<std::unique_ptr<Client>>& clients, Random& random) {
 }
 
 void BM_TenMinuteMatchWithAHitEveryFrame(benchmark::State& state) {
-  auto server = startServer();
-  if (!server) return state.SkipWithError("no room server");
-  const std::string address = "127.0.0.1:" + std::to_string(server->port());
-  std::vector<std::unique_ptr<Client>> clients;
-  std::vector<World*> worlds;
-  for (int i = 0; i < kBodies; ++i) {
-    clients.push_back(std::make_unique<Client>(address, i));
-    worlds.push_back(&clients.back()->world);
-    if (!enter(*clients.back(), worlds, i == 0)) return state.SkipWithError("a client found no room");
-  }
+  bench::ClientsInARoom room;
+  if (const char* failed = room.fill()) return state.SkipWithError(failed);
+  auto& clients = room.clients;
+  auto& worlds = room.worlds;
   World& timed = clients[0]->world;
-  if (!until(worlds, [&] { return timed.findAll<game::NetworkPlayer>(true).size() == kBodies; }))
-    return state.SkipWithError("the first client does not see every body");
   stepFrames(std::span<World* const>(worlds), 30, {kDt});
 
   Random random(99);
